@@ -1,0 +1,155 @@
+// Start-up, the picture catalogue, the tick timer and the frame loop that runs one screen.
+#include "core/game.h"
+
+#include "core/bmp_check.h"
+#include "music/music.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+BITMAP* back_buffer = nullptr;
+BITMAP* intro_image = nullptr;
+BITMAP* title_image = nullptr;
+BITMAP* background_image = nullptr;
+BITMAP* walk_frames[10] = {};
+BITMAP* run_frames[9] = {};
+BITMAP* companion_frames[6] = {};
+BITMAP* finish_marker = nullptr;
+
+std::atomic<int> pending_ticks{0};
+bool quit_requested = false;
+
+const PictureFile intro_picture_file = {"bmp/intro.bmp", BUFFER_WIDTH, BUFFER_HEIGHT};
+const PictureFile title_picture_file = {"bmp/title.bmp", BUFFER_WIDTH, BUFFER_HEIGHT};
+const PictureFile background_picture_file = {"bmp/background.bmp", 545, BUFFER_HEIGHT};
+const PictureFile sprite_sheet_file = {"bmp/spritesheet.bmp", 70, 34};
+
+// One family of equal frames laid out in a row of the sprite sheet.
+struct SpriteFamily {
+    BITMAP** frames;
+    int count;
+    int top;
+    int width;
+    int height;
+};
+
+static const SpriteFamily sprite_families[] = {
+    {walk_frames, 10, 0, 7, 10},
+    {run_frames, 9, 10, 7, 10},
+    {companion_frames, 6, 20, 5, 6},
+    {&finish_marker, 1, 26, 4, 8},
+};
+
+static bool allegro_started = false;
+static bool display_set = false;
+
+// Set from Allegro's window thread when the close button of a windowed display is pressed.
+static std::atomic<bool> close_button_pressed{false};
+
+static void close_button_handler()
+{
+    close_button_pressed = true;
+}
+
+void fail_start_up(const std::string& message)
+{
+    if (display_set)
+        set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    std::fprintf(stderr, "tapsprint: %s\n", message.c_str());
+    if (allegro_started)
+        allegro_message("Tap Sprint cannot start.\n\n%s\n", message.c_str());
+    std::exit(1);
+}
+
+void tick_handler()
+{
+    pending_ticks++;
+}
+
+BITMAP* load_picture(const PictureFile& file)
+{
+    const std::string problem = check_bmp_file(file.path, file.min_width, file.min_height);
+    if (!problem.empty())
+        fail_start_up(std::string("The picture ") + file.path + " " + problem + ".");
+    BITMAP* picture = load_bitmap(file.path, nullptr);
+    if (!picture)
+        fail_start_up(std::string("The picture ") + file.path +
+                      " could not be read; save it as a Windows 3.x BMP (24-bit colour, no compression).");
+    return picture;
+}
+
+static BITMAP* make_bitmap(int width, int height)
+{
+    BITMAP* bitmap = create_bitmap(width, height);
+    if (!bitmap)
+        fail_start_up("Out of memory for a " + std::to_string(width) + "x" + std::to_string(height) + " picture.");
+    return bitmap;
+}
+
+void cut_sprites(BITMAP* sheet)
+{
+    for (const SpriteFamily& family : sprite_families) {
+        for (int i = 0; i < family.count; i++) {
+            family.frames[i] = make_bitmap(family.width, family.height);
+            blit(sheet, family.frames[i], family.width * i, family.top, 0, 0, family.width, family.height);
+        }
+    }
+}
+
+// The display: full screen if the system allows it, otherwise a window whose
+// close button acts like Esc.
+static void set_display()
+{
+    if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, DISPLAY_WIDTH, DISPLAY_HEIGHT, 0, 0) == 0) {
+        display_set = true;
+        return;
+    }
+    const std::string fullscreen_error = allegro_error;
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, DISPLAY_WIDTH, DISPLAY_HEIGHT, 0, 0) == 0) {
+        display_set = true;
+        set_close_button_callback(close_button_handler);
+        return;
+    }
+    fail_start_up("Cannot set a 640x480 display at 32-bit colour, neither full screen (" + fullscreen_error +
+                  ") nor in a window (" + std::string(allegro_error) + ").");
+}
+
+void init_game()
+{
+    if (allegro_init() != 0)
+        fail_start_up(std::string("Cannot start Allegro: ") + allegro_error +
+                      ". The game needs a graphical desktop (an X display).");
+    allegro_started = true;
+    init_sound_and_music();
+    set_color_depth(32);
+    if (install_keyboard() != 0)
+        fail_start_up("Cannot use the keyboard.");
+    install_mouse();
+    if (install_timer() != 0 || install_int_ex(tick_handler, BPS_TO_TIMER(TICKS_PER_SECOND)) != 0)
+        fail_start_up("Cannot start the timer.");
+    set_display();
+    back_buffer = make_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT);
+    intro_image = load_picture(intro_picture_file);
+    title_image = load_picture(title_picture_file);
+    background_image = load_picture(background_picture_file);
+    BITMAP* sheet = load_picture(sprite_sheet_file);
+    cut_sprites(sheet);
+    destroy_bitmap(sheet);
+}
+
+void run_screen(const Screen& current)
+{
+    current.enter();
+    while (!current.is_finished()) {
+        poll_music();
+        while (pending_ticks > 0) {
+            poll_mouse();
+            if (key[KEY_ESC] || close_button_pressed)
+                quit_requested = true;
+            current.tick();
+            pending_ticks--;
+        }
+        current.draw();
+        stretch_blit(back_buffer, screen, 0, 0, BUFFER_WIDTH, BUFFER_HEIGHT, 0, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT);
+    }
+}

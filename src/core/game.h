@@ -1,0 +1,66 @@
+// Application core: the picture catalogue, the screen record, the tick counter and the frame loop.
+#pragma once
+
+#include <allegro.h>
+
+#include <atomic>
+#include <string>
+
+constexpr int TICKS_PER_SECOND = 30;  // logic ticks per second; every duration is counted in these
+constexpr int BUFFER_WIDTH = 80;      // back-buffer size in pixels
+constexpr int BUFFER_HEIGHT = 60;
+constexpr int DISPLAY_SCALE = 8;      // each back-buffer pixel becomes an 8x8 block on the display
+constexpr int DISPLAY_WIDTH = BUFFER_WIDTH * DISPLAY_SCALE;
+constexpr int DISPLAY_HEIGHT = BUFFER_HEIGHT * DISPLAY_SCALE;
+
+// A screen is four operations without arguments, run by run_screen.
+struct Screen {
+    void (*enter)();        // resets the screen's own state; called once each time the screen is run
+    bool (*is_finished)();  // true when the screen's loop must end; always true once quit_requested is set
+    void (*tick)();         // advances the screen by one logic step of 1/30 s; reads key[] at most once per key
+    void (*draw)();         // draws the whole screen into back_buffer; changes no state
+};
+
+extern BITMAP* back_buffer;          // 80x60 picture every screen draws into, enlarged onto the display
+extern BITMAP* intro_image;          // bmp/intro.bmp; its 80x60 top-left corner is the intro screen
+extern BITMAP* title_image;          // bmp/title.bmp; its 80x60 top-left corner is the title screen
+extern BITMAP* background_image;     // bmp/background.bmp; at least 545x60, scrolled by the race
+extern BITMAP* walk_frames[10];      // 7x10 runner in the walk-on: 1-8 walk cycle, 9 set pose
+extern BITMAP* run_frames[9];        // 7x10 runner in the race: 0 standing, 1-8 run cycle
+extern BITMAP* companion_frames[6];  // 5x6 starter: 0-3 walk cycle, 4 pistol raised, 5 firing
+extern BITMAP* finish_marker;        // 4x8 marker shown beside the runner on the result display
+
+extern std::atomic<int> pending_ticks;  // ticks signalled by the timer and not yet processed
+extern bool quit_requested;             // Esc has been seen on a tick (or the window closed); never cleared
+
+// Where a picture comes from and the smallest size the game reads of it.
+struct PictureFile {
+    const char* path;
+    int min_width;
+    int min_height;
+};
+extern const PictureFile intro_picture_file;       // bmp/intro.bmp, 80x60
+extern const PictureFile title_picture_file;       // bmp/title.bmp, 80x60
+extern const PictureFile background_picture_file;  // bmp/background.bmp, 545x60
+extern const PictureFile sprite_sheet_file;        // bmp/spritesheet.bmp, 70x34
+
+// Brings up Allegro, sound and music, input, the timer, the display and every picture.
+// Any failure that would leave the game without a display or a picture ends the
+// program through fail_start_up.
+void init_game();
+
+// Timer callback: counts one tick and nothing else.
+void tick_handler();
+
+// Runs one screen: enter, then frames (music poll, pending ticks, draw, enlarge)
+// until the screen says it is finished.
+void run_screen(const Screen& current);
+
+// Loads a picture after checking its file; ends the program with a clear message on failure.
+BITMAP* load_picture(const PictureFile& file);
+
+// Cuts the sprite families out of a loaded sprite sheet (which the caller then destroys).
+void cut_sprites(BITMAP* sheet);
+
+// Reports a start-up failure on standard error and in a message box, then exits with status 1.
+[[noreturn]] void fail_start_up(const std::string& message);

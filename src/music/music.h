@@ -1,0 +1,21 @@
+// Background music: one tracker module, restarted from the beginning after every race.
+#pragma once
+
+#include <aldumb.h>
+
+extern DUH* music_module;            // xm/bgmusic.xm, or nullptr when it could not be loaded
+extern AL_DUH_PLAYER* music_player;  // the one player streaming the module, or nullptr
+
+constexpr int MUSIC_CHANNELS = 1;           // mono
+constexpr float MUSIC_VOLUME = 0.2f;
+constexpr int MUSIC_BUFFER_SAMPLES = 4096;
+constexpr int MUSIC_RATE = 22000;           // output rate in Hz
+
+// Installs digital sound (one message if that fails) and loads the module.
+void init_sound_and_music();
+// Stops the current player, if any, and starts the module again from its first row.
+void restart_music();
+// Stops and releases the current player, if any.
+void stop_music();
+// Keeps the player's stream fed; called once per frame.
+void poll_music();

@@ -1,0 +1,153 @@
+// The race rules: the scripted walk-on, the Space-driven sprint and the result display.
+#include "screens/race.h"
+
+#include "screens/screens.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+RaceState race_state = {pre_race, 0, 0.0f, 0.0f, 0.0f, true, 0, 0, 0, 0.0f, {-100, 0}, {-100, 0}, false, 0};
+
+constexpr int OFF_PICTURE = -100;
+constexpr int RUNNER_WALK_IN_END = 269;        // the runner's first walk-in ends on this tick
+constexpr int RESULT_SET_POSE_AFTER = 4 * TICKS_PER_SECOND;  // the runner stands in the set pose from tick 121
+constexpr float PRESS_BOOST = 0.025f;          // acceleration one fresh press adds
+constexpr float START_SPEED = 0.1f;            // a press from (nearly) standing gets going at once
+constexpr float DECAY = 0.01f;                 // what boost and speed lose every tick
+constexpr int RUN_CYCLE_LENGTH = 8;
+constexpr int FRAME_HOLD_TICKS = 30;           // a run frame is shown this long without a new advance
+constexpr int FRAME_HOLD_MIN_GAP = 10;         // advances come once frame_hold has run down to this
+
+std::string race_time_text(float race_ticks)
+{
+    std::ostringstream text;
+    text << race_ticks / 60.0f;
+    return text.str();
+}
+
+// Every field back to the start of a race, except the two that carry over between races.
+static void race_enter()
+{
+    const int kept_whole_distance = race_state.last_whole_distance;
+    const int kept_step_divider = race_state.step_divider;
+    race_state = RaceState{};
+    race_state.phase = pre_race;
+    race_state.space_latch = true;
+    race_state.runner = {OFF_PICTURE, 0};
+    race_state.companion = {OFF_PICTURE, 0};
+    race_state.last_whole_distance = kept_whole_distance;
+    race_state.step_divider = kept_step_divider;
+}
+
+static bool race_is_finished()
+{
+    return quit_requested || race_state.race_over;
+}
+
+static void step_runner(Actor& runner)
+{
+    runner.frame = runner.frame % RUN_CYCLE_LENGTH + 1;
+}
+
+// One tick of the walk-on script: the runner and the starter walk in, the starter
+// raises and fires the pistol, the runner steps up to the line and crouches.
+static void walk_on_tick(RaceState& race)
+{
+    race.phase_ticks++;
+    std::printf("%d\n", race.phase_ticks);
+    std::fflush(stdout);
+
+    const int t = race.phase_ticks;
+    if (t <= RUNNER_WALK_IN_END) {
+        const int target = t / 8 - 6;
+        if (race.runner.x != target) {
+            race.runner.x = target;
+            step_runner(race.runner);
+        }
+    }
+
+    if (t >= 71 && t <= 379) {
+        const int target = (t - 70) / 7 - 6;
+        if (race.companion.x != target) {
+            race.companion.x = target;
+            race.companion.frame = (race.companion.frame + 1) % 4;
+        }
+    } else if (t >= 401 && t <= 439) {
+        race.companion.frame = 4;
+    } else if (t >= 441 && t <= 541) {
+        race.companion.frame = 5;
+    } else if (t >= 543 && t <= 649) {
+        race.step_divider = (race.step_divider + 1) % 6;
+        if (race.step_divider == 0 && race.runner.x <= RUNNER_SCREEN_X - 1) {
+            race.runner.x += 1;
+            step_runner(race.runner);
+        }
+    } else if (t >= 651 && t <= 719) {
+        race.companion.x = OFF_PICTURE;
+        race.runner.frame = SET_POSE;
+    }
+}
+
+// One tick of the sprint: decay, a fresh press, movement, the finish and the run cycle.
+static void running_tick(RaceState& race)
+{
+    race.boost = std::max(race.boost - DECAY, 0.0f);
+    if (key[KEY_SPACE]) {
+        if (!race.space_latch) {
+            race.boost = race.boost + PRESS_BOOST;
+            race.speed = std::max(race.speed, START_SPEED);
+            race.space_latch = true;
+        }
+    } else {
+        race.space_latch = false;
+    }
+    race.speed = race.speed + race.boost;
+    race.speed = std::max(race.speed - DECAY, 0.0f);
+    race.distance = race.distance + race.speed;
+    if (race.distance > RACE_LENGTH) {
+        race.distance = RACE_LENGTH;
+        race.phase = finished;
+        race.runner.frame = FINISH_POSE;
+        race.phase_ticks = 0;
+    }
+
+    const int whole = static_cast<int>(race.distance);
+    if (whole == race.last_whole_distance || race.frame_hold > FRAME_HOLD_MIN_GAP) {
+        race.frame_hold--;
+    } else {
+        race.last_whole_distance = whole;
+        race.run_frame = (race.run_frame + 1) % RUN_CYCLE_LENGTH;
+        race.frame_hold = FRAME_HOLD_TICKS;
+    }
+    race.race_ticks = race.race_ticks + 1.0f;
+}
+
+static void result_tick(RaceState& race)
+{
+    race.phase_ticks++;
+    if (race.phase_ticks > RESULT_SET_POSE_AFTER)
+        race.runner.frame = SET_POSE;
+    if (race.phase_ticks > RESULT_SPACE_DELAY && key[KEY_SPACE])
+        race.race_over = true;
+}
+
+static void race_tick()
+{
+    RaceState& race = race_state;
+    if (race.phase == pre_race && race.phase_ticks > WALK_ON_TICKS)
+        race.phase = running;
+    switch (race.phase) {
+    case pre_race:
+        walk_on_tick(race);
+        break;
+    case running:
+        running_tick(race);
+        break;
+    case finished:
+        result_tick(race);
+        break;
+    }
+}
+
+const Screen race_screen = {race_enter, race_is_finished, race_tick, race_draw};

@@ -1,0 +1,38 @@
+// Helpers shared by the unit tests: a headless Allegro and small bitmap utilities.
+#include "headless.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+void start_headless_allegro()
+{
+    static bool started = false;
+    if (started)
+        return;
+    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
+        std::abort();
+    set_color_depth(32);
+    started = true;
+}
+
+BITMAP* make_filled_bitmap(int width, int height, int colour)
+{
+    BITMAP* bitmap = create_bitmap(width, height);
+    clear_to_color(bitmap, colour);
+    return bitmap;
+}
+
+void release_all_keys()
+{
+    std::memset(const_cast<char*>(key), 0, KEY_MAX);
+}
+
+std::string save_for_inspection(BITMAP* bitmap, const std::string& name)
+{
+    mkdir("test-output", 0755);
+    std::string path = "test-output/" + name + ".bmp";
+    save_bmp(path.c_str(), bitmap, nullptr);
+    return path;
+}

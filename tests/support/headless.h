@@ -1,0 +1,19 @@
+// Helpers shared by the unit tests: a headless Allegro and small bitmap utilities.
+#pragma once
+
+#include <allegro.h>
+
+#include <string>
+
+// Starts Allegro once per process without any display, input or sound driver,
+// at 32-bit colour. Safe to call from every test.
+void start_headless_allegro();
+
+// Creates a 32-bit memory bitmap filled with one colour.
+BITMAP* make_filled_bitmap(int width, int height, int colour);
+
+// Releases every key in key[].
+void release_all_keys();
+
+// Writes a bitmap as PNG-ready BMP under the build folder's test-output/ for a person to look at.
+std::string save_for_inspection(BITMAP* bitmap, const std::string& name);

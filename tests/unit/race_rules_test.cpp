@@ -1,0 +1,336 @@
+// The race rules tick by tick: the walk-on script, the sprint and the result display.
+#include "headless.h"
+#include "screens/race.h"
+#include "screens/screens.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RaceRules : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        start_headless_allegro();
+        release_all_keys();
+        quit_requested = false;
+        race_state.last_whole_distance = 0;
+        race_state.step_divider = 0;
+        race_screen.enter();
+    }
+    void TearDown() override { release_all_keys(); }
+
+    // Runs the whole walk-on (its trace is swallowed) so the next tick is running tick 1.
+    static void skip_walk_on()
+    {
+        ::testing::internal::CaptureStdout();
+        for (int i = 0; i < 721; i++)
+            race_screen.tick();
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_EQ(race_state.phase, pre_race);
+    }
+
+    static void tick_with_space(bool down)
+    {
+        key[KEY_SPACE] = down ? 1 : 0;
+        race_screen.tick();
+    }
+
+    // Plays running ticks with Space down on ticks where pressed(t) is true, until the finish
+    // or a limit; returns the running tick on which the race finished (0 if it did not).
+    static int run_until_finished(const std::function<bool(int)>& pressed, int limit = 5000)
+    {
+        for (int t = 1; t <= limit; t++) {
+            tick_with_space(pressed(t));
+            if (race_state.phase == finished)
+                return t;
+        }
+        return 0;
+    }
+};
+
+struct PressPattern {
+    const char* name;
+    std::function<bool(int)> pressed;
+    int finishing_tick;
+    const char* shown_time;
+};
+
+TEST_F(RaceRules, PressPatternsFinishOnTheirTicksAndShowTheirTimes)
+{
+    const std::vector<PressPattern> patterns = {
+        {"down on even running ticks", [](int t) { return t % 2 == 0; }, 101, "1.68333"},
+        {"down on odd running ticks", [](int t) { return t % 2 == 1; }, 102, "1.7"},
+        {"down on every fourth running tick", [](int t) { return t % 4 == 0; }, 782, "13.0333"},
+    };
+    for (const PressPattern& pattern : patterns) {
+        SCOPED_TRACE(pattern.name);
+        SetUp();
+        skip_walk_on();
+        EXPECT_EQ(run_until_finished(pattern.pressed), pattern.finishing_tick);
+        EXPECT_EQ(race_state.distance, 465.0f);
+        EXPECT_EQ(race_state.race_ticks, float(pattern.finishing_tick));
+        EXPECT_EQ(race_time_text(race_state.race_ticks), pattern.shown_time);
+        EXPECT_EQ(race_state.runner.frame, FINISH_POSE);
+        EXPECT_EQ(race_state.phase_ticks, 0);
+    }
+}
+
+TEST_F(RaceRules, FirstPressFromStandstillFollowsTheBoostArithmetic)
+{
+    skip_walk_on();
+    tick_with_space(false);
+    tick_with_space(true);
+    EXPECT_FLOAT_EQ(race_state.boost, 0.025f);
+    EXPECT_FLOAT_EQ(race_state.speed, 0.115f);
+    EXPECT_FLOAT_EQ(race_state.distance, 0.115f);
+}
+
+TEST_F(RaceRules, ASinglePressMovesTheSameWhetherReleasedOrHeld)
+{
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "released at once");
+        SetUp();
+        skip_walk_on();
+        tick_with_space(false);
+        tick_with_space(true);
+        for (int t = 0; t < 200; t++)
+            tick_with_space(held);
+        EXPECT_NEAR(race_state.distance, 0.955f, 1e-5f);
+        EXPECT_EQ(race_state.speed, 0.0f);
+        EXPECT_EQ(race_state.boost, 0.0f);
+        EXPECT_EQ(race_state.run_frame, 0) << "less than a pixel never advances the run cycle";
+    }
+}
+
+TEST_F(RaceRules, OnlyFreshPressesBoost)
+{
+    struct Case {
+        const char* name;
+        std::vector<bool> space;  // Space on running ticks 1, 2, ...
+        float boost_after;
+    };
+    const std::vector<Case> cases = {
+        {"press on the first running tick", {true}, 0.0f},
+        {"held since the walk-on", {true, true, true}, 0.0f},
+        {"held, released, pressed", {true, false, true}, 0.025f},
+        {"pressed then held", {false, true, true, true}, 0.025f - 0.02f},
+        {"two presses", {false, true, false, true}, 0.025f - 0.02f + 0.025f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        skip_walk_on();
+        for (bool down : c.space)
+            tick_with_space(down);
+        EXPECT_NEAR(race_state.boost, c.boost_after, 1e-6f);
+    }
+}
+
+TEST_F(RaceRules, WithoutPressesTheRaceNeverEnds)
+{
+    skip_walk_on();
+    EXPECT_EQ(run_until_finished([](int) { return false; }, 3000), 0);
+    EXPECT_EQ(race_state.distance, 0.0f);
+    EXPECT_EQ(race_state.speed, 0.0f);
+    EXPECT_EQ(race_state.race_ticks, 3000.0f);
+}
+
+TEST_F(RaceRules, SteadyRunnerAdvancesTheRunCycleEvery21Ticks)
+{
+    skip_walk_on();
+    race_state.speed = 2.0f;  // two pixels a tick, held up by a steady boost
+    race_state.boost = 0.02f;
+    std::vector<int> advances;
+    int last_frame = race_state.run_frame;
+    for (int t = 1; t <= 100 && race_state.phase != finished; t++) {
+        race_state.boost = 0.02f;
+        tick_with_space(false);
+        if (race_state.run_frame != last_frame) {
+            advances.push_back(t);
+            last_frame = race_state.run_frame;
+        }
+    }
+    ASSERT_GE(advances.size(), 3u);
+    EXPECT_EQ(advances[0], 1);
+    for (std::size_t i = 1; i < advances.size(); i++)
+        EXPECT_EQ(advances[i] - advances[i - 1], 21);
+}
+
+TEST_F(RaceRules, FrameHoldRunsDownAndGoesNegativeWhileStanding)
+{
+    skip_walk_on();
+    race_state.distance = 10.5f;  // a new whole distance: the first tick advances
+    tick_with_space(false);
+    EXPECT_EQ(race_state.run_frame, 1);
+    EXPECT_EQ(race_state.frame_hold, 30);
+    for (int t = 0; t < 40; t++)
+        tick_with_space(false);
+    EXPECT_EQ(race_state.frame_hold, -10);
+    EXPECT_EQ(race_state.run_frame, 1);
+}
+
+TEST_F(RaceRules, ResultDisplayPosesAndTheSpaceThatEndsIt)
+{
+    skip_walk_on();
+    ASSERT_EQ(run_until_finished([](int t) { return t % 2 == 0; }), 101);
+    struct Step {
+        int phase_ticks;
+        bool space;
+        int runner_frame;
+        bool race_over;
+    };
+    const std::vector<Step> steps = {
+        {1, true, FINISH_POSE, false},    {120, false, FINISH_POSE, false}, {121, false, SET_POSE, false},
+        {160, true, SET_POSE, false},     {161, false, SET_POSE, false},    {162, true, SET_POSE, true},
+    };
+    for (const Step& step : steps) {
+        while (race_state.phase_ticks < step.phase_ticks - 1)
+            tick_with_space(false);
+        tick_with_space(step.space);
+        SCOPED_TRACE("result tick " + std::to_string(step.phase_ticks));
+        EXPECT_EQ(race_state.phase_ticks, step.phase_ticks);
+        EXPECT_EQ(race_state.runner.frame, step.runner_frame);
+        EXPECT_EQ(race_state.race_over, step.race_over);
+        EXPECT_EQ(race_screen.is_finished(), step.race_over);
+    }
+    EXPECT_EQ(race_state.distance, 465.0f);
+}
+
+TEST_F(RaceRules, SpaceHeldThroughTheFinishEndsTheResultOnTick161)
+{
+    skip_walk_on();
+    ASSERT_EQ(run_until_finished([](int t) { return t % 2 == 0 || t > 95; }), 101);
+    int ticks = 0;
+    while (!race_state.race_over && ticks < 500) {
+        tick_with_space(true);
+        ticks++;
+    }
+    EXPECT_EQ(race_state.phase_ticks, 161);
+}
+
+struct WalkOnMoment {
+    int tick;
+    int runner_x;
+    int runner_frame;
+    int companion_x;
+    int companion_frame;
+};
+
+TEST_F(RaceRules, WalkOnScriptAtTheTicksWhereSomethingChanges)
+{
+    // The first race of a run of the program (step_divider starts at 0).
+    const std::vector<WalkOnMoment> moments = {
+        {1, -6, 1, -100, 0},   {7, -6, 1, -100, 0},   {8, -5, 2, -100, 0},   {70, 2, 1, -100, 0},
+        {71, 2, 1, -6, 1},     {77, 3, 2, -5, 2},     {84, 4, 3, -4, 3},     {264, 27, 2, 21, 0},
+        {269, 27, 2, 22, 1},   {378, 27, 2, 38, 1},   {400, 27, 2, 38, 1},   {401, 27, 2, 38, 4},
+        {440, 27, 2, 38, 4},   {441, 27, 2, 38, 5},   {547, 27, 2, 38, 5},   {548, 28, 3, 38, 5},
+        {608, 38, 5, 38, 5},   {650, 38, 5, 38, 5},   {651, 38, 9, -100, 5}, {721, 38, 9, -100, 5},
+    };
+    ::testing::internal::CaptureStdout();
+    std::size_t next = 0;
+    for (int t = 1; t <= 721; t++) {
+        race_screen.tick();
+        EXPECT_LE(race_state.runner.x, RUNNER_SCREEN_X);
+        if (next < moments.size() && moments[next].tick == t) {
+            const WalkOnMoment& m = moments[next++];
+            SCOPED_TRACE("walk-on tick " + std::to_string(t));
+            EXPECT_EQ(race_state.phase_ticks, t);
+            EXPECT_EQ(race_state.runner.x, m.runner_x);
+            EXPECT_EQ(race_state.runner.frame, m.runner_frame);
+            EXPECT_EQ(race_state.companion.x, m.companion_x);
+            EXPECT_EQ(race_state.companion.frame, m.companion_frame);
+        }
+    }
+    const std::string trace = ::testing::internal::GetCapturedStdout();
+    std::ostringstream expected;
+    for (int t = 1; t <= 721; t++)
+        expected << t << "\n";
+    EXPECT_EQ(trace, expected.str());
+    EXPECT_EQ(race_state.phase, pre_race);
+    key[KEY_SPACE] = 1;
+    race_screen.tick();
+    EXPECT_EQ(race_state.phase, running);
+    EXPECT_EQ(race_state.race_ticks, 1.0f);
+}
+
+TEST_F(RaceRules, RunnerReachesTheLineByTick608InTheFirstRaceAndEarlierLater)
+{
+    auto tick_reaching_line = []() {
+        ::testing::internal::CaptureStdout();
+        int reached = 0;
+        for (int t = 1; t <= 721; t++) {
+            race_screen.tick();
+            if (!reached && race_state.runner.x == RUNNER_SCREEN_X)
+                reached = t;
+        }
+        ::testing::internal::GetCapturedStdout();
+        return reached;
+    };
+    EXPECT_EQ(tick_reaching_line(), 608);
+    for (int divider = 0; divider < 6; divider++) {
+        race_state.step_divider = divider;
+        race_screen.enter();
+        const int reached = tick_reaching_line();
+        SCOPED_TRACE("step_divider " + std::to_string(divider));
+        EXPECT_GE(reached, 603);
+        EXPECT_LE(reached, 608);
+        EXPECT_LT(reached, 649);
+    }
+}
+
+TEST_F(RaceRules, EnterResetsEverythingButTheTwoCarriedFields)
+{
+    skip_walk_on();
+    ASSERT_EQ(run_until_finished([](int t) { return t % 2 == 0; }), 101);
+    race_state.race_over = true;
+    const int whole = race_state.last_whole_distance;
+    const int divider = race_state.step_divider;
+    race_screen.enter();
+    const RaceState& r = race_state;
+    EXPECT_EQ(r.phase, pre_race);
+    EXPECT_EQ(r.phase_ticks, 0);
+    EXPECT_EQ(r.distance, 0.0f);
+    EXPECT_EQ(r.speed, 0.0f);
+    EXPECT_EQ(r.boost, 0.0f);
+    EXPECT_TRUE(r.space_latch);
+    EXPECT_EQ(r.run_frame, 0);
+    EXPECT_EQ(r.frame_hold, 0);
+    EXPECT_EQ(r.race_ticks, 0.0f);
+    EXPECT_EQ(r.runner.x, -100);
+    EXPECT_EQ(r.runner.frame, 0);
+    EXPECT_EQ(r.companion.x, -100);
+    EXPECT_EQ(r.companion.frame, 0);
+    EXPECT_FALSE(r.race_over);
+    EXPECT_EQ(r.last_whole_distance, whole);
+    EXPECT_EQ(r.step_divider, divider);
+    EXPECT_GT(whole, 0);
+}
+
+TEST_F(RaceRules, SecondRaceAdvancesTheRunCycleOnItsFirstRunningTick)
+{
+    skip_walk_on();
+    ASSERT_EQ(run_until_finished([](int t) { return t % 2 == 0; }), 101);
+    race_screen.enter();
+    skip_walk_on();
+    tick_with_space(false);
+    EXPECT_EQ(race_state.distance, 0.0f);
+    EXPECT_EQ(race_state.run_frame, 1);
+    EXPECT_EQ(race_state.frame_hold, 30);
+    EXPECT_EQ(race_state.last_whole_distance, 0);
+}
+
+TEST_F(RaceRules, QuitFinishesTheRaceInAnyPhase)
+{
+    EXPECT_FALSE(race_screen.is_finished());
+    quit_requested = true;
+    EXPECT_TRUE(race_screen.is_finished());
+    quit_requested = false;
+}
+
+}  // namespace

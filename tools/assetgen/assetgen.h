@@ -1,0 +1,8 @@
+// The asset generator: turns the readable sources under assets/ into the game's BMPs and XM.
+#pragma once
+
+#include <string>
+
+// Each returns true on success; on failure it prints what went wrong to standard error.
+bool make_pictures(const std::string& assets_dir, const std::string& out_dir);  // writes out_dir/bmp/*.bmp
+bool make_music(const std::string& assets_dir, const std::string& out_dir);     // writes out_dir/xm/bgmusic.xm

@@ -1,0 +1,15 @@
+// assetgen ASSETS_DIR OUT_DIR: writes OUT_DIR/bmp/*.bmp and OUT_DIR/xm/bgmusic.xm.
+#include "assetgen.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: assetgen ASSETS_DIR OUT_DIR\n");
+        return 2;
+    }
+    bool ok = make_pictures(argv[1], argv[2]);
+    ok = make_music(argv[1], argv[2]) && ok;
+    return ok ? 0 : 1;
+}
