@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tap Sprint needs: "game" to build and play, "test" for the tests too.
+# Installs nothing when everything is already there; uses sudo when not run as root.
+set -euo pipefail
+
+game_packages=(g++ make cmake pkg-config liballegro4-dev libdumb1-dev libaldmb1-dev)
+test_packages=(libgtest-dev libopenmpt-dev xvfb xdotool x11-apps x11-utils imagemagick
+               pulseaudio pulseaudio-utils libasound2-plugins sox procps)
+
+wanted=()
+for set in "$@"; do
+  case "$set" in
+    game) wanted+=("${game_packages[@]}") ;;
+    test) wanted+=("${game_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "install-deps.sh: unknown package set '$set' (use game or test)" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for package in "${wanted[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
+  [ "$status" = installed ] || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if ! command -v apt-get >/dev/null; then
+  echo "install-deps.sh: these packages are missing and there is no apt-get to install them: ${missing[*]}" >&2
+  exit 1
+fi
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "install-deps.sh: need root (or sudo) to install: ${missing[*]}" >&2; exit 1; }
+  as_root=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
