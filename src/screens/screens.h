@@ -15,3 +15,7 @@ extern bool up_latch;              // Up was down at the previous tick, or the t
 extern bool down_latch;            // the same for Down
 extern bool title_space_latch;     // Space has not yet been seen released since the title was entered
 extern bool title_done;            // the title screen has ended
+
+constexpr int TITLE_MARKER_X = 22;                // left edge of the selection marker on the title
+constexpr int TITLE_ENTRY_TOP[2] = {18, 27};      // top rows of the "RUN" and "HELP" entries in the title picture
+constexpr int TITLE_HELP_PANEL_TOP = 36;          // the help panel covers the title from this row down

@@ -9,9 +9,6 @@ bool title_done = false;
 
 constexpr int ENTRY_COUNT = 2;
 constexpr int RUN_ENTRY = 0;
-constexpr int MARKER_X = 22;                 // left edge of the selection marker
-constexpr int ENTRY_TOP[ENTRY_COUNT] = {18, 27};  // top rows of the "RUN" and "HELP" texts in the picture
-constexpr int HELP_PANEL_TOP = 36;           // the help panel covers rows 36 to 59
 constexpr int HELP_LINE_COUNT = 3;
 constexpr int HELP_LINE_SPACING = 7;        // capitals of the 8x8 font use 7 rows
 
@@ -58,25 +55,25 @@ static void draw_marker(int top)
     const int colour = makecol(255, 220, 40);
     const int shadow = makecol(90, 40, 0);
     for (int column = 0; column < 4; column++) {
-        vline(back_buffer, MARKER_X + column + 1, top + column + 1, top + 7 - column, shadow);
-        vline(back_buffer, MARKER_X + column, top + column, top + 6 - column, colour);
+        vline(back_buffer, TITLE_MARKER_X + column + 1, top + column + 1, top + 7 - column, shadow);
+        vline(back_buffer, TITLE_MARKER_X + column, top + column, top + 6 - column, colour);
     }
 }
 
 // How to play, in three lines over the lower part of the picture.
 static void draw_help_panel()
 {
-    rectfill(back_buffer, 0, HELP_PANEL_TOP, BUFFER_WIDTH - 1, BUFFER_HEIGHT - 1, makecol(16, 24, 64));
-    hline(back_buffer, 0, HELP_PANEL_TOP, BUFFER_WIDTH - 1, makecol(255, 220, 40));
+    rectfill(back_buffer, 0, TITLE_HELP_PANEL_TOP, BUFFER_WIDTH - 1, BUFFER_HEIGHT - 1, makecol(16, 24, 64));
+    hline(back_buffer, 0, TITLE_HELP_PANEL_TOP, BUFFER_WIDTH - 1, makecol(255, 220, 40));
     for (int line = 0; line < HELP_LINE_COUNT; line++)
-        textout_ex(back_buffer, font, help_lines[line], 4, HELP_PANEL_TOP + 2 + line * HELP_LINE_SPACING,
+        textout_ex(back_buffer, font, help_lines[line], 4, TITLE_HELP_PANEL_TOP + 2 + line * HELP_LINE_SPACING,
                    makecol(255, 255, 255), -1);
 }
 
 static void title_draw()
 {
     blit(title_image, back_buffer, 0, 0, 0, 0, BUFFER_WIDTH, BUFFER_HEIGHT);
-    draw_marker(ENTRY_TOP[menu_selection]);
+    draw_marker(TITLE_ENTRY_TOP[menu_selection]);
     if (menu_selection != RUN_ENTRY)
         draw_help_panel();
 }

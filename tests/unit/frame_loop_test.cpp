@@ -1,0 +1,167 @@
+// The frame loop: ticks before draws, backlogs, Esc, finished-on-entry and the enlargement.
+#include "core/game.h"
+#include "headless.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A screen that writes down what the loop asks of it.
+std::vector<std::string> calls;
+int ticks_seen = 0;
+int finish_after_ticks = 0;        // is_finished once this many ticks have run (0: never by itself)
+int extra_ticks_on_tick = 0;       // on this tick, the timer "fires" during the backlog
+int extra_ticks_count = 0;
+bool finished_on_entry = false;
+
+void probe_enter() { calls.push_back("enter"); }
+bool probe_is_finished()
+{
+    return quit_requested || finished_on_entry || (finish_after_ticks > 0 && ticks_seen >= finish_after_ticks);
+}
+void probe_tick()
+{
+    ticks_seen++;
+    calls.push_back("tick");
+    if (ticks_seen == extra_ticks_on_tick)
+        pending_ticks += extra_ticks_count;
+}
+void probe_draw()
+{
+    calls.push_back("draw");
+    clear_to_color(back_buffer, makecol(ticks_seen * 10 % 256, 40, 200));
+}
+
+const Screen probe_screen = {probe_enter, probe_is_finished, probe_tick, probe_draw};
+
+// A screen that shows whatever is in the back buffer for exactly one frame.
+int pattern_frames = 0;
+void pattern_enter() {}
+bool pattern_is_finished() { return pattern_frames++ > 0; }
+void pattern_tick() {}
+void pattern_draw() {}
+const Screen pattern_screen = {pattern_enter, pattern_is_finished, pattern_tick, pattern_draw};
+
+class FrameLoop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        start_headless_allegro();
+        release_all_keys();
+        if (!back_buffer)
+            back_buffer = create_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT);
+        if (!display)
+            display = create_bitmap(DISPLAY_WIDTH, DISPLAY_HEIGHT);
+        screen = display;
+        calls.clear();
+        ticks_seen = 0;
+        finish_after_ticks = 0;
+        extra_ticks_on_tick = 0;
+        extra_ticks_count = 0;
+        finished_on_entry = false;
+        quit_requested = false;
+        pending_ticks = 0;
+    }
+    void TearDown() override
+    {
+        release_all_keys();
+        quit_requested = false;
+        pending_ticks = 0;
+    }
+    static BITMAP* display;
+};
+BITMAP* FrameLoop::display = nullptr;
+
+std::vector<std::string> expected_calls(std::initializer_list<std::pair<const char*, int>> runs)
+{
+    std::vector<std::string> out;
+    for (const auto& run : runs)
+        for (int i = 0; i < run.second; i++)
+            out.push_back(run.first);
+    return out;
+}
+
+TEST_F(FrameLoop, BacklogIsWorkedOffBeforeOneDraw)
+{
+    pending_ticks = 30;  // the main thread was held up for a second
+    finish_after_ticks = 30;
+    run_screen(probe_screen);
+    EXPECT_EQ(calls, expected_calls({{"enter", 1}, {"tick", 30}, {"draw", 1}}));
+    EXPECT_EQ(pending_ticks, 0);
+}
+
+TEST_F(FrameLoop, TicksArrivingDuringTheBacklogRunInTheSameFrame)
+{
+    pending_ticks = 5;
+    extra_ticks_on_tick = 3;
+    extra_ticks_count = 4;
+    finish_after_ticks = 9;
+    run_screen(probe_screen);
+    EXPECT_EQ(calls, expected_calls({{"enter", 1}, {"tick", 9}, {"draw", 1}}));
+}
+
+TEST_F(FrameLoop, FinishingTickStillLetsTheFramesRemainingTicksRun)
+{
+    pending_ticks = 6;
+    finish_after_ticks = 2;
+    run_screen(probe_screen);
+    EXPECT_EQ(calls, expected_calls({{"enter", 1}, {"tick", 6}, {"draw", 1}}));
+    EXPECT_EQ(pending_ticks, 0);
+}
+
+TEST_F(FrameLoop, EscSeenOnATickSetsQuitAndTheFrameCompletes)
+{
+    pending_ticks = 4;
+    key[KEY_ESC] = 1;
+    run_screen(probe_screen);
+    EXPECT_TRUE(quit_requested);
+    EXPECT_EQ(calls, expected_calls({{"enter", 1}, {"tick", 4}, {"draw", 1}}));
+}
+
+TEST_F(FrameLoop, ScreenFinishedOnEntryIsOnlyEntered)
+{
+    for (bool by_quit : {false, true}) {
+        SCOPED_TRACE(by_quit ? "quit already requested" : "finished by its own state");
+        SetUp();
+        finished_on_entry = !by_quit;
+        quit_requested = by_quit;
+        pending_ticks = 3;
+        run_screen(probe_screen);
+        EXPECT_EQ(calls, expected_calls({{"enter", 1}}));
+        EXPECT_EQ(pending_ticks, 3) << "pending ticks are left for the next screen";
+    }
+}
+
+TEST_F(FrameLoop, DisplayIsTheBackBufferEnlargedEightTimes)
+{
+    pending_ticks = 1;
+    finish_after_ticks = 1;
+    run_screen(probe_screen);
+    // Give the back buffer a distinct pattern and show it once more.
+    for (int y = 0; y < BUFFER_HEIGHT; y++)
+        for (int x = 0; x < BUFFER_WIDTH; x++)
+            putpixel(back_buffer, x, y, makecol(x * 3, y * 4, (x * y) % 256));
+    pattern_frames = 0;
+    clear_to_color(display, makecol(255, 0, 0));
+    run_screen(pattern_screen);
+    int mismatches = 0;
+    for (int y = 0; y < DISPLAY_HEIGHT; y++)
+        for (int x = 0; x < DISPLAY_WIDTH; x++)
+            if (getpixel(display, x, y) != getpixel(back_buffer, x / DISPLAY_SCALE, y / DISPLAY_SCALE))
+                mismatches++;
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(FrameLoop, TickHandlerOnlyCountsATick)
+{
+    pending_ticks = 7;
+    tick_handler();
+    tick_handler();
+    EXPECT_EQ(pending_ticks, 9);
+    EXPECT_TRUE(calls.empty());
+}
+
+}  // namespace

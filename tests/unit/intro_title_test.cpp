@@ -1,0 +1,264 @@
+// The intro and title screens: key timings, latches and what the title draws.
+#include "headless.h"
+#include "music/music.h"
+#include "screens/screens.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class Screens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        start_headless_allegro();
+        release_all_keys();
+        quit_requested = false;
+    }
+    void TearDown() override { release_all_keys(); }
+};
+
+struct IntroCase {
+    const char* name;
+    int space_from;  // first tick with Space down (0: never)
+    int space_to;    // last tick with Space down
+    int ends_on;     // tick on which intro_done becomes true
+};
+
+TEST_F(Screens, IntroEndsOnItsTickForEachKeyTiming)
+{
+    const std::vector<IntroCase> cases = {
+        {"no key", 0, 0, 161},
+        {"Space held from the start", 1, 1000, 31},
+        {"Space tapped on ticks 25 to 30", 25, 30, 161},
+        {"Space down on tick 30 only", 30, 30, 161},
+        {"Space down on tick 31 only", 31, 31, 31},
+        {"Space pressed on tick 100", 100, 105, 100},
+        {"Space pressed on tick 160", 160, 160, 160},
+    };
+    for (const IntroCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        pending_ticks = 99;
+        intro_screen.enter();
+        EXPECT_EQ(pending_ticks, 0) << "entering the intro discards start-up ticks";
+        EXPECT_EQ(intro_ticks, 0);
+        int ended = 0;
+        for (int t = 1; t <= 200 && !ended; t++) {
+            key[KEY_SPACE] = (c.space_from && t >= c.space_from && t <= c.space_to) ? 1 : 0;
+            intro_screen.tick();
+            if (intro_screen.is_finished())
+                ended = t;
+        }
+        EXPECT_EQ(ended, c.ends_on);
+        EXPECT_EQ(intro_ticks, c.ends_on);
+    }
+}
+
+TEST_F(Screens, IntroFinishesOnQuit)
+{
+    intro_screen.enter();
+    EXPECT_FALSE(intro_screen.is_finished());
+    quit_requested = true;
+    EXPECT_TRUE(intro_screen.is_finished());
+    quit_requested = false;
+}
+
+// One title tick: which keys are down, and what follows.
+struct TitleStep {
+    const char* keys;  // any of 'U', 'D', 'S'
+    int selection;
+    bool done;
+};
+
+struct TitleCase {
+    const char* name;
+    std::vector<TitleStep> steps;
+};
+
+TEST_F(Screens, TitleFollowsItsLatchesForEachKeySequence)
+{
+    const std::vector<TitleCase> cases = {
+        {"keys held from the previous screen do nothing",
+         {{"SUD", 0, false}, {"SUD", 0, false}, {"SD", 0, false}, {"S", 0, false}}},
+        {"Space released then pressed starts", {{"S", 0, false}, {"", 0, false}, {"S", 0, true}}},
+        {"Up then Space does nothing; Up again then Space starts",
+         {{"", 0, false}, {"U", 1, false}, {"", 1, false}, {"S", 1, false}, {"", 1, false},
+          {"U", 0, false}, {"", 0, false}, {"S", 0, true}}},
+        {"Down toggles like Up", {{"", 0, false}, {"D", 1, false}, {"D", 1, false}, {"", 1, false}, {"D", 0, false}}},
+        {"Up and Down on the same tick cancel", {{"", 0, false}, {"UD", 0, false}, {"UD", 0, false}, {"S", 0, true}}},
+        {"after a release, Up with Space held starts on that tick",
+         {{"", 0, false}, {"D", 1, false}, {"S", 1, false}, {"SU", 0, true}}},
+        {"Space held on HELP then a held Space counts once RUN is chosen",
+         {{"", 0, false}, {"U", 1, false}, {"US", 1, false}, {"S", 1, false}, {"SD", 0, true}}},
+    };
+    for (const TitleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        title_screen.enter();
+        EXPECT_EQ(menu_selection, 0);
+        EXPECT_TRUE(up_latch && down_latch && title_space_latch);
+        int tick = 0;
+        for (const TitleStep& step : c.steps) {
+            const std::string keys = step.keys;
+            key[KEY_UP] = keys.find('U') != std::string::npos;
+            key[KEY_DOWN] = keys.find('D') != std::string::npos;
+            key[KEY_SPACE] = keys.find('S') != std::string::npos;
+            title_screen.tick();
+            SCOPED_TRACE("tick " + std::to_string(++tick) + " keys '" + keys + "'");
+            EXPECT_EQ(menu_selection, step.selection);
+            EXPECT_EQ(title_done, step.done);
+            EXPECT_EQ(title_screen.is_finished(), step.done);
+        }
+        release_all_keys();
+    }
+}
+
+class TitleDrawing : public Screens {
+protected:
+    void SetUp() override
+    {
+        Screens::SetUp();
+        if (!back_buffer)
+            back_buffer = create_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT);
+        title_image = make_filled_bitmap(BUFFER_WIDTH + 20, BUFFER_HEIGHT + 10, makecol(0, 120, 0));
+        putpixel(title_image, 79, 59, makecol(1, 2, 3));
+        title_screen.enter();
+    }
+    void TearDown() override
+    {
+        destroy_bitmap(title_image);
+        title_image = nullptr;
+        Screens::TearDown();
+    }
+    static bool changed(int x0, int y0, int x1, int y1)
+    {
+        for (int y = y0; y <= y1; y++)
+            for (int x = x0; x <= x1; x++)
+                if (getpixel(back_buffer, x, y) != getpixel(title_image, x, y))
+                    return true;
+        return false;
+    }
+};
+
+TEST_F(TitleDrawing, MarkerStandsBesideTheSelectedEntryAndHelpShowsOnlyOnHelp)
+{
+    const int marker_right = TITLE_MARKER_X + 7;
+    for (int selection : {0, 1}) {
+        SCOPED_TRACE("selection " + std::to_string(selection));
+        menu_selection = selection;
+        clear_to_color(back_buffer, makecol(255, 0, 0));
+        title_screen.draw();
+        const int top = TITLE_ENTRY_TOP[selection];
+        const int other = TITLE_ENTRY_TOP[1 - selection];
+        EXPECT_TRUE(changed(TITLE_MARKER_X, top, marker_right, top + 7)) << "marker beside the selected entry";
+        EXPECT_FALSE(changed(TITLE_MARKER_X, other, marker_right, other + 7)) << "nothing beside the other";
+        EXPECT_FALSE(changed(TITLE_MARKER_X + 9, 0, BUFFER_WIDTH - 1, TITLE_HELP_PANEL_TOP - 1))
+            << "the entries and the name are the picture's own";
+        EXPECT_EQ(changed(0, TITLE_HELP_PANEL_TOP, BUFFER_WIDTH - 1, BUFFER_HEIGHT - 1), selection == 1);
+        save_for_inspection(back_buffer, "title-selection-" + std::to_string(selection));
+    }
+}
+
+TEST_F(TitleDrawing, HelpPanelHoldsLegibleText)
+{
+    menu_selection = 1;
+    title_screen.draw();
+    const int white = makecol(255, 255, 255);
+    int text_pixels_per_line[3] = {0, 0, 0};
+    for (int y = TITLE_HELP_PANEL_TOP + 1; y < BUFFER_HEIGHT; y++)
+        for (int x = 0; x < BUFFER_WIDTH; x++)
+            if (getpixel(back_buffer, x, y) == white)
+                text_pixels_per_line[std::min(2, (y - TITLE_HELP_PANEL_TOP - 1) / 7)]++;
+    for (int line = 0; line < 3; line++)
+        EXPECT_GT(text_pixels_per_line[line], 20) << "line " << line;
+}
+
+struct SpriteRegion {
+    const char* name;
+    BITMAP* const* frames;
+    int index;
+    int sheet_x;
+    int sheet_y;
+    int width;
+    int height;
+};
+
+TEST_F(Screens, SpritesAreCutFromTheirSheetRegions)
+{
+    BITMAP* sheet = create_bitmap(80, 40);
+    for (int y = 0; y < sheet->h; y++)
+        for (int x = 0; x < sheet->w; x++)
+            putpixel(sheet, x, y, makecol(x * 3, y * 6, (x + y) % 2 ? 255 : 0));
+    cut_sprites(sheet);
+    const std::vector<SpriteRegion> regions = {
+        {"walk 0", walk_frames, 0, 0, 0, 7, 10},       {"walk 9", walk_frames, 9, 63, 0, 7, 10},
+        {"run 0", run_frames, 0, 0, 10, 7, 10},        {"run 8", run_frames, 8, 56, 10, 7, 10},
+        {"companion 0", companion_frames, 0, 0, 20, 5, 6}, {"companion 5", companion_frames, 5, 25, 20, 5, 6},
+        {"finish marker", &finish_marker, 0, 0, 26, 4, 8},
+    };
+    for (const SpriteRegion& r : regions) {
+        SCOPED_TRACE(r.name);
+        BITMAP* frame = r.frames[r.index];
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->w, r.width);
+        EXPECT_EQ(frame->h, r.height);
+        int mismatches = 0;
+        for (int y = 0; y < r.height; y++)
+            for (int x = 0; x < r.width; x++)
+                if (getpixel(frame, x, y) != getpixel(sheet, r.sheet_x + x, r.sheet_y + y))
+                    mismatches++;
+        EXPECT_EQ(mismatches, 0);
+    }
+    destroy_bitmap(sheet);
+}
+
+// How many of the mixer's voices are playing: each music player streams through one.
+int voices_playing()
+{
+    int playing = 0;
+    for (int voice = 0; voice < 256; voice++)
+        if (voice_check(voice))
+            playing++;
+    return playing;
+}
+
+TEST_F(Screens, MusicOperationsAreSafeWithoutModuleOrPlayer)
+{
+    DUH* kept = music_module;
+    music_module = nullptr;
+    stop_music();
+    restart_music();
+    EXPECT_EQ(music_player, nullptr);
+    poll_music();
+    restart_music();
+    stop_music();
+    EXPECT_EQ(music_player, nullptr);
+    music_module = kept;
+}
+
+TEST_F(Screens, TwoRestartsLeaveOnePlayer)
+{
+    static bool sound_started = false;
+    if (!sound_started) {
+        init_sound_and_music();  // loads xm/bgmusic.xm from the build folder
+        sound_started = true;
+    }
+    ASSERT_NE(music_module, nullptr) << "the generated module loads";
+    const int before = voices_playing();
+    restart_music();
+    AL_DUH_PLAYER* first = music_player;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(voices_playing(), before + 1);
+    restart_music();
+    ASSERT_NE(music_player, nullptr);
+    EXPECT_EQ(voices_playing(), before + 1) << "the first player was stopped before the second started";
+    for (int frame = 0; frame < 20; frame++)
+        poll_music();
+    stop_music();
+    EXPECT_EQ(music_player, nullptr);
+    EXPECT_EQ(voices_playing(), before);
+}
+
+}  // namespace
