@@ -116,9 +116,11 @@ static void set_display()
 
 void init_game()
 {
-    if (allegro_init() != 0)
-        fail_start_up(std::string("Cannot start Allegro: ") + allegro_error +
-                      ". The game needs a graphical desktop (an X display).");
+    if (allegro_init() != 0) {
+        const std::string reason = allegro_error[0] ? std::string(" (") + allegro_error + ")" : "";
+        fail_start_up("Cannot start the game's graphics system" + reason +
+                      ". Tap Sprint needs a graphical desktop: an X display named by DISPLAY.");
+    }
     allegro_started = true;
     init_sound_and_music();
     set_color_depth(32);
