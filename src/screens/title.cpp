@@ -10,7 +10,7 @@ bool title_done = false;
 constexpr int ENTRY_COUNT = 2;
 constexpr int RUN_ENTRY = 0;
 constexpr int HELP_LINE_COUNT = 3;
-constexpr int HELP_LINE_SPACING = 7;        // capitals of the 8x8 font use 7 rows
+constexpr int HELP_LINE_SPACING = 8;
 
 static const char* const help_lines[HELP_LINE_COUNT] = {"TAP SPACE", " TO RUN!", "ESC QUITS"};
 
@@ -66,7 +66,7 @@ static void draw_help_panel()
     rectfill(back_buffer, 0, TITLE_HELP_PANEL_TOP, BUFFER_WIDTH - 1, BUFFER_HEIGHT - 1, makecol(16, 24, 64));
     hline(back_buffer, 0, TITLE_HELP_PANEL_TOP, BUFFER_WIDTH - 1, makecol(255, 220, 40));
     for (int line = 0; line < HELP_LINE_COUNT; line++)
-        textout_ex(back_buffer, font, help_lines[line], 4, TITLE_HELP_PANEL_TOP + 2 + line * HELP_LINE_SPACING,
+        textout_ex(back_buffer, font, help_lines[line], 4, TITLE_HELP_PANEL_TOP + 1 + line * HELP_LINE_SPACING,
                    makecol(255, 255, 255), -1);
 }
 

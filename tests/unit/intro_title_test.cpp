@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -170,7 +173,7 @@ TEST_F(TitleDrawing, HelpPanelHoldsLegibleText)
     for (int y = TITLE_HELP_PANEL_TOP + 1; y < BUFFER_HEIGHT; y++)
         for (int x = 0; x < BUFFER_WIDTH; x++)
             if (getpixel(back_buffer, x, y) == white)
-                text_pixels_per_line[std::min(2, (y - TITLE_HELP_PANEL_TOP - 1) / 7)]++;
+                text_pixels_per_line[std::min(2, (y - TITLE_HELP_PANEL_TOP - 1) / 8)]++;
     for (int line = 0; line < 3; line++)
         EXPECT_GT(text_pixels_per_line[line], 20) << "line " << line;
 }
@@ -214,14 +217,10 @@ TEST_F(Screens, SpritesAreCutFromTheirSheetRegions)
     destroy_bitmap(sheet);
 }
 
-// How many of the mixer's voices are playing: each music player streams through one.
-int voices_playing()
+// Bytes of heap in use: a player that was never released keeps its stream buffers here.
+long heap_in_use()
 {
-    int playing = 0;
-    for (int voice = 0; voice < 256; voice++)
-        if (voice_check(voice))
-            playing++;
-    return playing;
+    return long(mallinfo2().uordblks);
 }
 
 TEST_F(Screens, MusicOperationsAreSafeWithoutModuleOrPlayer)
@@ -246,19 +245,23 @@ TEST_F(Screens, TwoRestartsLeaveOnePlayer)
         sound_started = true;
     }
     ASSERT_NE(music_module, nullptr) << "the generated module loads";
-    const int before = voices_playing();
-    restart_music();
-    AL_DUH_PLAYER* first = music_player;
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(voices_playing(), before + 1);
     restart_music();
     ASSERT_NE(music_player, nullptr);
-    EXPECT_EQ(voices_playing(), before + 1) << "the first player was stopped before the second started";
     for (int frame = 0; frame < 20; frame++)
         poll_music();
+    const long with_one_player = heap_in_use();
+    for (int restarts = 0; restarts < 5; restarts++) {
+        restart_music();
+        ASSERT_NE(music_player, nullptr);
+        for (int frame = 0; frame < 20; frame++)
+            poll_music();
+    }
+    // One player streams 4096 samples through buffers of several kilobytes; five forgotten
+    // players would hold tens of kilobytes more.
+    EXPECT_LT(std::labs(heap_in_use() - with_one_player), 2048L) << "each restart released the previous player";
     stop_music();
     EXPECT_EQ(music_player, nullptr);
-    EXPECT_EQ(voices_playing(), before);
+    EXPECT_LT(heap_in_use(), with_one_player - 4096) << "stopping released the last player";
 }
 
 }  // namespace
