@@ -10,6 +10,7 @@ int main(int argc, char** argv)
         return 2;
     }
     bool ok = make_pictures(argv[1], argv[2]);
+    ok = ok && make_icons(argv[2]);
     ok = make_music(argv[1], argv[2]) && ok;
     return ok ? 0 : 1;
 }

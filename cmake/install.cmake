@@ -1,0 +1,82 @@
+# Installation in the layout of a Debian game, and the .deb that CPack builds from it.
+#   <prefix>/games/tapsprint                 launcher (a sh script) that cd's into the data and starts the program
+#   <prefix>/lib/games/tapsprint/tapsprint   the program
+#   <prefix>/share/games/tapsprint/          bmp/ and xm/, which the program reads from its working directory
+# plus the desktop entry, the icons, the AppStream metadata, the man page and the copyright.
+include(GNUInstallDirs)
+
+set(TAPSPRINT_INSTALL_LAUNCHERDIR games CACHE STRING "Folder of the tapsprint launcher, relative to the prefix")
+set(TAPSPRINT_INSTALL_PROGRAMDIR lib/games/tapsprint CACHE STRING "Folder of the program, relative to the prefix")
+set(TAPSPRINT_INSTALL_GAMEDATADIR ${CMAKE_INSTALL_DATADIR}/games/tapsprint CACHE STRING
+    "Folder of the pictures and music, relative to the prefix")
+set(TAPSPRINT_DEB_MAINTAINER "The Tap Sprint developers <tapsprint@example.org>" CACHE STRING
+    "Maintainer of the Debian package: Name <address>")
+foreach(dir TAPSPRINT_INSTALL_LAUNCHERDIR TAPSPRINT_INSTALL_PROGRAMDIR TAPSPRINT_INSTALL_GAMEDATADIR)
+  if(IS_ABSOLUTE "${${dir}}")
+    message(FATAL_ERROR "${dir} must be relative to the prefix, so the launcher works under any prefix")
+  endif()
+endforeach()
+
+# Directories that install creates get the usual modes, whatever the umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The launcher knows the program and the data only relative to its own folder.
+file(RELATIVE_PATH TAPSPRINT_LAUNCHER_TO_DATA
+     /prefix/${TAPSPRINT_INSTALL_LAUNCHERDIR} /prefix/${TAPSPRINT_INSTALL_GAMEDATADIR})
+file(RELATIVE_PATH TAPSPRINT_LAUNCHER_TO_PROGRAM
+     /prefix/${TAPSPRINT_INSTALL_LAUNCHERDIR} /prefix/${TAPSPRINT_INSTALL_PROGRAMDIR}/tapsprint)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/tapsprint.sh.in ${PROJECT_BINARY_DIR}/packaging/tapsprint @ONLY)
+
+# The man page and the changelog (in Debian's format: the package is native, its packaging lives here),
+# compressed the way Debian wants them: no file name, no time stamp.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/packaging/tapsprint.6.gz
+  COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/tapsprint.6 > ${PROJECT_BINARY_DIR}/packaging/tapsprint.6.gz
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/tapsprint.6
+  COMMENT "Compressing the man page")
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+  COMMAND gzip -9n -c ${PROJECT_BINARY_DIR}/packaging/changelog
+          > ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+  DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(packaging_files ALL
+  DEPENDS ${PROJECT_BINARY_DIR}/packaging/tapsprint.6.gz ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+
+install(PROGRAMS ${PROJECT_BINARY_DIR}/packaging/tapsprint DESTINATION ${TAPSPRINT_INSTALL_LAUNCHERDIR})
+install(TARGETS tapsprint RUNTIME DESTINATION ${TAPSPRINT_INSTALL_PROGRAMDIR})
+# Each generated picture and tune goes to the data folder under the name of its own folder (bmp/, xm/).
+foreach(asset ${GENERATED_ASSETS})
+  get_filename_component(asset_dir ${asset} DIRECTORY)
+  get_filename_component(asset_dir ${asset_dir} NAME)
+  install(FILES ${asset} DESTINATION ${TAPSPRINT_INSTALL_GAMEDATADIR}/${asset_dir})
+endforeach()
+# The icons come from assetgen, drawn from the sprite sheet: a scalable SVG and PNGs of fixed sizes.
+install(DIRECTORY ${PROJECT_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/tapsprint.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/io.github.tapsprint.TapSprint.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/tapsprint.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The .deb: `cpack -G DEB` in the build folder writes tapsprint_<version>_<arch>.deb, stripped,
+# with its dependencies found by dpkg-shlibdeps.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tapsprint)
+set(CPACK_PACKAGE_VENDOR "The Tap Sprint developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sprint race game played by tapping the Space bar")
+set(CPACK_PACKAGE_DESCRIPTION "Tap Sprint is a small full-screen arcade game. A pixel-art runner walks
+onto the track, the starter fires, and the player taps the Space bar as
+fast as possible to make the runner sprint a fixed distance against the
+clock, to looping tracker music.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TAPSPRINT_DEB_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# End-to-end: `cmake --install` into a staging folder (DESTDIR) and under a second prefix, checks the
+# layout and the metadata, then plays each installed launcher in a private X server from an unrelated folder.
+set -euo pipefail
+
+build=${TAPSPRINT_BUILD:?TAPSPRINT_BUILD must name the build folder}
+source_dir=${TAPSPRINT_SOURCE:?TAPSPRINT_SOURCE must name the source folder}
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+for tool in cmake desktop-file-validate appstreamcli Xvfb xdotool xwd convert compare identify file; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh test installs it)"
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+game_pid=
+cleanup() {
+  local pid
+  for pid in $game_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# A private X server; -displayfd tells which display number it took.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 50); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  DISPLAY=":$(cat "$work/display")"
+  export DISPLAY
+}
+
+# Starts a launcher from an unrelated folder, waits for the intro picture (enlarged 8x) to fill the
+# screen, presses Esc and expects the game to end with status 0.
+play() {
+  local launcher=$1 data_dir=$2
+  convert "$data_dir/bmp/intro.bmp" -filter point -resize 800% "$work/expected.png"
+  [ "$(identify -format %k "$work/expected.png")" -gt 1 ] || fail "the intro picture is a single colour"
+  mkdir -p "$work/elsewhere"
+  (cd "$work/elsewhere" && exec "$launcher") >"$work/game.log" 2>&1 &
+  game_pid=$!
+  local difference=unknown
+  for _ in $(seq 60); do
+    sleep 0.25
+    kill -0 "$game_pid" 2>/dev/null || fail "$launcher ended early: $(cat "$work/game.log")"
+    xwd -root -silent | convert xwd:- png:"$work/screen.png"
+    difference=$(compare -metric AE -fuzz 2% "$work/screen.png" "$work/expected.png" null: 2>&1 || true)
+    [ "$difference" = 0 ] && break
+  done
+  [ "$difference" = 0 ] || fail "$launcher: the screen never showed the intro ($difference pixels differ)"
+  xdotool keydown Escape sleep 0.1 keyup Escape
+  for _ in $(seq 100); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$game_pid" 2>/dev/null && fail "$launcher did not end on Esc"
+  local status=0
+  wait "$game_pid" || status=$?
+  game_pid=
+  [ "$status" -eq 0 ] || fail "$launcher ended with status $status: $(cat "$work/game.log")"
+  echo "ok: $launcher showed the intro and ended on Esc"
+}
+
+# Every file that an install under /usr holds, and nothing else.
+expected_files() {
+  local size
+  printf '%s\n' usr/games/tapsprint usr/lib/games/tapsprint/tapsprint \
+    usr/share/games/tapsprint/bmp/{intro,title,background,spritesheet}.bmp usr/share/games/tapsprint/xm/bgmusic.xm \
+    usr/share/applications/tapsprint.desktop usr/share/metainfo/io.github.tapsprint.TapSprint.metainfo.xml \
+    usr/share/icons/hicolor/scalable/apps/tapsprint.svg usr/share/man/man6/tapsprint.6.gz \
+    usr/share/doc/tapsprint/copyright usr/share/doc/tapsprint/changelog.gz
+  for size in 16 32 48 64 128 256; do
+    echo "usr/share/icons/hicolor/${size}x${size}/apps/tapsprint.png"
+  done
+}
+
+# The metadata as written in the source tree.
+desktop-file-validate "$source_dir/packaging/tapsprint.desktop" || fail "the desktop entry is not valid"
+appstreamcli validate --no-net "$source_dir/packaging/io.github.tapsprint.TapSprint.metainfo.xml" ||
+  fail "the AppStream metadata is not valid"
+
+# The staged install, as a distribution would make it.
+stage=$work/stage
+DESTDIR=$stage cmake --install "$build" --prefix /usr >"$work/install.log" || fail "cmake --install: $(cat "$work/install.log")"
+diff <(expected_files | sort) <(cd "$stage" && find . -type f -printf '%P\n' | sort) ||
+  fail "the installed files differ from the expected layout (< expected, > installed)"
+for program in usr/games/tapsprint usr/lib/games/tapsprint/tapsprint; do
+  [ -x "$stage/$program" ] || fail "$program is not executable"
+done
+[ "$(head -n 1 "$stage/usr/games/tapsprint")" = "#!/bin/sh" ] || fail "the launcher is not a sh script"
+file "$stage/usr/lib/games/tapsprint/tapsprint" | grep -q ELF || fail "the program is not an ELF executable"
+
+desktop=$stage/usr/share/applications/tapsprint.desktop
+desktop-file-validate "$desktop" || fail "the installed desktop entry is not valid"
+for line in Exec=tapsprint Icon=tapsprint 'Categories=Game;SportsGame;'; do
+  grep -qxF "$line" "$desktop" || fail "the desktop entry lacks $line"
+done
+appstreamcli validate --no-net "$stage/usr/share/metainfo/io.github.tapsprint.TapSprint.metainfo.xml" ||
+  fail "the installed AppStream metadata is not valid"
+
+# The man page: gzip without name and time stamp (flag byte 0, time 0), section 6, controls and files.
+man_page=$stage/usr/share/man/man6/tapsprint.6.gz
+[ "$(od -An -tx1 -j3 -N5 "$man_page" | tr -d ' ')" = 0000000000 ] || fail "the man page is not gzipped with -n"
+zcat "$man_page" | grep -q '^\.TH TAPSPRINT 6 ' || fail "the man page is not in section 6"
+for word in Space Up Down Esc bmp/intro.bmp bmp/title.bmp bmp/background.bmp bmp/spritesheet.bmp xm/bgmusic.xm; do
+  zcat "$man_page" | grep -qF "$word" || fail "the man page does not mention $word"
+done
+
+# The icons: the SVG holds the runner as one rect per pixel, and each PNG has the size its folder says.
+svg=$stage/usr/share/icons/hicolor/scalable/apps/tapsprint.svg
+[ "$(grep -c 'width="1" height="1"' "$svg")" -ge 20 ] || fail "the SVG icon does not hold the runner's pixels"
+grep -q 'crispEdges' "$svg" || fail "the SVG icon's pixels are not drawn with crisp edges"
+for size in 16 32 48 64 128 256; do
+  png=$stage/usr/share/icons/hicolor/${size}x${size}/apps/tapsprint.png
+  [ "$(identify -format %wx%h "$png")" = "${size}x${size}" ] || fail "$png is not ${size}x${size}"
+done
+
+# A second install under an unusual prefix, started through a symbolic link as from a personal bin folder.
+other="$work/other prefix"
+cmake --install "$build" --prefix "$other" >"$work/install.log" || fail "cmake --install: $(cat "$work/install.log")"
+mkdir -p "$work/bin"
+ln -s "$other/games/tapsprint" "$work/bin/tapsprint"
+
+start_xvfb
+play "$stage/usr/games/tapsprint" "$stage/usr/share/games/tapsprint"
+play "$work/bin/tapsprint" "$other/share/games/tapsprint"
+echo "PASS: cmake --install layout, metadata and relocatable launcher"

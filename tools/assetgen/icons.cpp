@@ -1,0 +1,338 @@
+// The icon generator: the runner from the sprite sheet on a rounded track scene, as an SVG and as PNGs.
+#include "assetgen.h"
+
+#include <allegro.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// The icon is a grid of GRID x GRID cells; every cell is one colour.
+constexpr int GRID = 16;
+constexpr double CORNER_RADIUS = 3.0;  // in cells
+const int png_sizes[] = {16, 32, 48, 64, 128, 256};
+
+// Where the runner comes from in the sprite sheet, and where it stands on the grid.
+constexpr int RUN_FRAME = 1;
+constexpr int FRAME_WIDTH = 7;
+constexpr int FRAME_HEIGHT = 10;
+constexpr int RUN_ROW_TOP = 10;
+constexpr int RUNNER_LEFT = 4;
+constexpr int RUNNER_TOP = 3;
+
+constexpr int TRACK_TOP = 11;  // rows from here down are the track
+constexpr int LANE_ROW = 14;   // a white lane line across the track
+
+struct Colour {
+    int r;
+    int g;
+    int b;
+};
+using Grid = std::array<std::array<Colour, GRID>, GRID>;
+using Mask = std::array<std::array<bool, GRID>, GRID>;  // true where the runner is
+
+Colour blend(Colour from, Colour to, double amount)
+{
+    return {from.r + static_cast<int>((to.r - from.r) * amount), from.g + static_cast<int>((to.g - from.g) * amount),
+            from.b + static_cast<int>((to.b - from.b) * amount)};
+}
+
+// The scene behind the runner: a sky that lightens towards the horizon, then a red track with a lane line.
+void paint_scene(Grid& grid)
+{
+    const Colour sky_top{72, 130, 220};
+    const Colour sky_low{168, 210, 246};
+    const Colour track{184, 78, 56};
+    const Colour lane{236, 232, 226};
+    for (int y = 0; y < GRID; y++) {
+        Colour colour = y >= TRACK_TOP ? track : blend(sky_top, sky_low, static_cast<double>(y) / (TRACK_TOP - 1));
+        if (y == LANE_ROW)
+            colour = lane;
+        grid[y].fill(colour);
+    }
+}
+
+// Copies the runner's opaque pixels from the sprite sheet onto the grid; marks them in opaque.
+bool paint_runner(const std::string& sheet_path, Grid& grid, Mask& opaque)
+{
+    BITMAP* sheet = load_bitmap(sheet_path.c_str(), nullptr);
+    if (!sheet) {
+        std::fprintf(stderr, "assetgen: cannot read %s for the icon\n", sheet_path.c_str());
+        return false;
+    }
+    bool fits = sheet->w >= FRAME_WIDTH * (RUN_FRAME + 1) && sheet->h >= RUN_ROW_TOP + FRAME_HEIGHT;
+    int painted = 0;
+    for (int y = 0; fits && y < FRAME_HEIGHT; y++) {
+        for (int x = 0; x < FRAME_WIDTH; x++) {
+            int pixel = getpixel(sheet, FRAME_WIDTH * RUN_FRAME + x, RUN_ROW_TOP + y);
+            Colour colour{getr(pixel), getg(pixel), getb(pixel)};
+            if (colour.r == 255 && colour.g == 0 && colour.b == 255)
+                continue;
+            grid[RUNNER_TOP + y][RUNNER_LEFT + x] = colour;
+            opaque[RUNNER_TOP + y][RUNNER_LEFT + x] = true;
+            painted++;
+        }
+    }
+    destroy_bitmap(sheet);
+    if (!fits || painted == 0) {
+        std::fprintf(stderr, "assetgen: %s has no runner frame %d to make the icon from\n", sheet_path.c_str(),
+                     RUN_FRAME);
+        return false;
+    }
+    return true;
+}
+
+std::string hex(Colour colour)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", colour.r, colour.g, colour.b);
+    return text;
+}
+
+// The scalable icon: a rounded square filled with the scene's rows as a gradient of hard stops,
+// and the runner on top as one crisp rect per pixel.
+std::string make_svg(const Grid& grid, const Mask& opaque)
+{
+    std::ostringstream svg;
+    svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 " << GRID << ' '
+        << GRID << "\">\n"
+        << "  <title>Tap Sprint</title>\n"
+        << "  <defs>\n"
+        << "    <linearGradient id=\"scene\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">\n";
+    for (int y = 0; y < GRID; y++)
+        for (int edge = y; edge <= y + 1; edge++)
+            svg << "      <stop offset=\"" << static_cast<double>(edge) / GRID << "\" stop-color=\"" << hex(grid[y][0])
+                << "\"/>\n";
+    svg << "    </linearGradient>\n"
+        << "  </defs>\n"
+        << "  <rect width=\"" << GRID << "\" height=\"" << GRID << "\" rx=\"" << CORNER_RADIUS
+        << "\" fill=\"url(#scene)\"/>\n"
+        << "  <g shape-rendering=\"crispEdges\">\n";
+    for (int y = 0; y < GRID; y++)
+        for (int x = 0; x < GRID; x++)
+            if (opaque[y][x])
+                svg << "    <rect x=\"" << x << "\" y=\"" << y << "\" width=\"1\" height=\"1\" fill=\""
+                    << hex(grid[y][x]) << "\"/>\n";
+    svg << "  </g>\n</svg>\n";
+    return svg.str();
+}
+
+// How much of the pixel at (px, py) of a size x size picture lies inside the rounded square, 0 to 255.
+int coverage(int px, int py, int size)
+{
+    constexpr int SAMPLES = 4;
+    const double cell = static_cast<double>(size) / GRID;
+    const double radius = CORNER_RADIUS * cell;
+    int inside = 0;
+    for (int sy = 0; sy < SAMPLES; sy++) {
+        for (int sx = 0; sx < SAMPLES; sx++) {
+            double x = px + (sx + 0.5) / SAMPLES;
+            double y = py + (sy + 0.5) / SAMPLES;
+            double dx = x < radius ? radius - x : (x > size - radius ? x - (size - radius) : 0.0);
+            double dy = y < radius ? radius - y : (y > size - radius ? y - (size - radius) : 0.0);
+            inside += dx * dx + dy * dy <= radius * radius ? 1 : 0;
+        }
+    }
+    return inside * 255 / (SAMPLES * SAMPLES);
+}
+
+// Collects bits least significant first, as deflate wants them.
+struct BitWriter {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t pending = 0;
+    int pending_bits = 0;
+};
+
+void put_bits(BitWriter& out, std::uint32_t value, int count)
+{
+    out.pending |= value << out.pending_bits;
+    out.pending_bits += count;
+    while (out.pending_bits >= 8) {
+        out.bytes.push_back(static_cast<std::uint8_t>(out.pending & 0xff));
+        out.pending >>= 8;
+        out.pending_bits -= 8;
+    }
+}
+
+// Huffman codes go out most significant bit first.
+void put_code(BitWriter& out, std::uint32_t code, int length)
+{
+    std::uint32_t reversed = 0;
+    for (int i = 0; i < length; i++)
+        reversed |= ((code >> i) & 1u) << (length - 1 - i);
+    put_bits(out, reversed, length);
+}
+
+// A literal/length symbol in deflate's fixed Huffman code.
+void put_symbol(BitWriter& out, int symbol)
+{
+    if (symbol < 144)
+        put_code(out, 0x30 + symbol, 8);
+    else if (symbol < 256)
+        put_code(out, 0x190 + symbol - 144, 9);
+    else if (symbol < 280)
+        put_code(out, symbol - 256, 7);
+    else
+        put_code(out, 0xc0 + symbol - 280, 8);
+}
+
+// A copy of the previous byte, length times (3 to 258).
+void put_repeat(BitWriter& out, int length)
+{
+    static const int bases[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const int extras[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    int index = 28;
+    while (bases[index] > length)
+        index--;
+    put_symbol(out, 257 + index);
+    put_bits(out, static_cast<std::uint32_t>(length - bases[index]), extras[index]);
+    put_code(out, 0, 5);  // distance 1
+}
+
+// zlib data in one fixed-Huffman deflate block whose only matches are runs of one byte value:
+// small and simple, which suits filtered pixel art.
+std::vector<std::uint8_t> zlib_compress(const std::vector<std::uint8_t>& data)
+{
+    BitWriter out;
+    out.bytes = {0x78, 0x01};
+    put_bits(out, 1, 1);  // the final block
+    put_bits(out, 1, 2);  // fixed Huffman codes
+    std::size_t i = 0;
+    while (i < data.size()) {
+        std::size_t run = 0;
+        while (i > 0 && i + run < data.size() && run < 258 && data[i + run] == data[i - 1])
+            run++;
+        if (run >= 3) {
+            put_repeat(out, static_cast<int>(run));
+            i += run;
+        } else {
+            put_symbol(out, data[i]);
+            i++;
+        }
+    }
+    put_symbol(out, 256);
+    put_bits(out, 0, 7);  // flush the last partial byte
+    std::uint32_t a = 1;
+    std::uint32_t b = 0;
+    for (std::uint8_t byte : data) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    std::uint32_t adler = (b << 16) | a;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.bytes.push_back(static_cast<std::uint8_t>((adler >> shift) & 0xff));
+    return out.bytes;
+}
+
+std::uint32_t crc32(const std::string& data)
+{
+    std::uint32_t crc = 0xffffffffu;
+    for (unsigned char byte : data) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; bit++)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void append_u32(std::string& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((value >> shift) & 0xff));
+}
+
+void append_chunk(std::string& png, const std::string& type, const std::string& data)
+{
+    append_u32(png, static_cast<std::uint32_t>(data.size()));
+    std::string body = type + data;
+    png += body;
+    append_u32(png, crc32(body));
+}
+
+// An 8-bit RGBA PNG of the grid at size x size pixels; each row filtered with Up when it repeats
+// the row above and with Sub otherwise, so runs of one colour become runs of zeros.
+std::string make_png(const Grid& grid, int size)
+{
+    const std::size_t stride = static_cast<std::size_t>(size) * 4;
+    std::vector<std::uint8_t> previous(stride, 0);
+    std::vector<std::uint8_t> filtered;
+    for (int y = 0; y < size; y++) {
+        std::vector<std::uint8_t> row(stride);
+        for (int x = 0; x < size; x++) {
+            const Colour& colour = grid[y * GRID / size][x * GRID / size];
+            std::uint8_t* pixel = &row[static_cast<std::size_t>(x) * 4];
+            pixel[0] = static_cast<std::uint8_t>(colour.r);
+            pixel[1] = static_cast<std::uint8_t>(colour.g);
+            pixel[2] = static_cast<std::uint8_t>(colour.b);
+            pixel[3] = static_cast<std::uint8_t>(coverage(x, y, size));
+        }
+        bool repeats = y > 0 && row == previous;
+        filtered.push_back(repeats ? 2 : 1);
+        for (std::size_t i = 0; i < stride; i++)
+            filtered.push_back(repeats ? 0 : static_cast<std::uint8_t>(row[i] - (i >= 4 ? row[i - 4] : 0)));
+        previous = row;
+    }
+    std::string header;
+    append_u32(header, static_cast<std::uint32_t>(size));
+    append_u32(header, static_cast<std::uint32_t>(size));
+    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits per sample, RGBA, deflate, adaptive, no interlace
+    std::vector<std::uint8_t> compressed = zlib_compress(filtered);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    append_chunk(png, "IHDR", header);
+    append_chunk(png, "IDAT", std::string(compressed.begin(), compressed.end()));
+    append_chunk(png, "IEND", "");
+    return png;
+}
+
+// Creates each folder of a relative or absolute path in turn.
+void make_folders(const std::string& path)
+{
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0755);
+    mkdir(path.c_str(), 0755);
+}
+
+bool write_file(const std::string& folder, const std::string& name, const std::string& contents)
+{
+    make_folders(folder);
+    const std::string path = folder + "/" + name;
+    std::ofstream file(path, std::ios::binary);
+    file << contents;
+    file.close();
+    if (!file)
+        std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
+    return static_cast<bool>(file);
+}
+
+}  // namespace
+
+bool make_icons(const std::string& out_dir)
+{
+    if (system_driver == nullptr && install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+        std::fprintf(stderr, "assetgen: Allegro could not start: %s\n", allegro_error);
+        return false;
+    }
+    set_color_depth(32);
+    Grid grid;
+    Mask opaque{};
+    paint_scene(grid);
+    if (!paint_runner(out_dir + "/bmp/spritesheet.bmp", grid, opaque))
+        return false;
+    const std::string hicolor = out_dir + "/icons/hicolor";
+    bool ok = write_file(hicolor + "/scalable/apps", "tapsprint.svg", make_svg(grid, opaque));
+    for (int size : png_sizes)
+        ok = write_file(hicolor + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps", "tapsprint.png",
+                        make_png(grid, size)) && ok;
+    return ok;
+}
