@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -24,7 +25,7 @@ protected:
         char pattern[] = "/tmp/bmpcheck.XXXXXX";
         folder = mkdtemp(pattern);
     }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+    void TearDown() override { std::filesystem::remove_all(folder); }
 
     // A real BMP written by Allegro: 24-bit, or 8-bit with a palette.
     Bytes saved_bmp(int width, int height, int depth = 32)
