@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Tap Sprint with its tests and runs every test.
+# Installs what is missing, builds Tap Sprint with its tests (and its unit tests again with sanitizers) and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
-cmake -S . -B build -DBUILD_TESTING=ON -DTAPSPRINT_REQUIRE_TESTS=ON
+# build-asan: AddressSanitizer + UndefinedBehaviorSanitizer; its unit tests run as the test asan.unit_tests of build.
+cmake -S . -B build-asan -DBUILD_TESTING=ON -DTAPSPRINT_REQUIRE_TESTS=ON -DTAPSPRINT_SANITIZE=ON
+cmake --build build-asan -j"$(nproc)"
+cmake -S . -B build -DBUILD_TESTING=ON -DTAPSPRINT_REQUIRE_TESTS=ON -DTAPSPRINT_ASAN_BUILD="$PWD/build-asan"
 cmake --build build -j"$(nproc)"
 cd build
 exec ctest --output-on-failure

@@ -14,8 +14,6 @@ constexpr std::int64_t LARGEST_SIDE = 16384;       // far beyond any picture the
 constexpr long LARGEST_FILE = 64L * 1024 * 1024;
 
 constexpr std::uint32_t BI_RGB = 0;
-constexpr std::uint32_t BI_RLE8 = 1;
-constexpr std::uint32_t BI_RLE4 = 2;
 constexpr std::uint32_t BI_BITFIELDS = 3;
 
 const char* const RESAVE_HINT = "save it as a Windows 3.x BMP (24-bit colour, no compression)";
@@ -35,15 +33,13 @@ std::string size_text(std::int64_t width, std::int64_t height)
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
+// Run-length encoded pictures are refused: Allegro's decoder trusts their runs and
+// writes past the end of its bitmap.
 bool known_depth(std::uint32_t bits, std::uint32_t compression)
 {
     switch (compression) {
     case BI_RGB:
         return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-    case BI_RLE8:
-        return bits == 8;
-    case BI_RLE4:
-        return bits == 4;
     case BI_BITFIELDS:
         return bits == 16 || bits == 32;
     default:
@@ -103,13 +99,11 @@ std::string check_bmp_bytes(const unsigned char* data, std::size_t size, int min
     if (pixel_offset > size)
         return "is cut short: its pixels would start past the end of the file";
 
-    if (compression == BI_RGB || compression == BI_BITFIELDS) {
-        const std::uint64_t row_bytes = ((std::uint64_t(width) * bits + 31) / 32) * 4;
-        const std::uint64_t pixels_end = std::uint64_t(pixel_offset) + row_bytes * std::uint64_t(height);
-        if (pixels_end > size)
-            return "is cut short: it holds " + std::to_string(size) + " bytes but its " +
-                   size_text(width, height) + " pixels need " + std::to_string(pixels_end);
-    }
+    const std::uint64_t row_bytes = ((std::uint64_t(width) * bits + 31) / 32) * 4;
+    const std::uint64_t pixels_end = std::uint64_t(pixel_offset) + row_bytes * std::uint64_t(height);
+    if (pixels_end > size)
+        return "is cut short: it holds " + std::to_string(size) + " bytes but its " + size_text(width, height) +
+               " pixels need " + std::to_string(pixels_end);
 
     if (width < min_width || height < min_height)
         return "is " + size_text(width, height) + " pixels, too small: the game needs at least " +

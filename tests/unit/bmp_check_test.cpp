@@ -101,6 +101,8 @@ TEST_F(BmpCheck, DefectiveFilesGetAClearReason)
         {"newer header version", [](Bytes& b) { put_u32(b, 14, 124); }, "Windows 3.x BMP"},
         {"V4 header", [](Bytes& b) { put_u32(b, 14, 108); }, "Windows 3.x BMP"},
         {"unknown compression", [](Bytes& b) { put_u32(b, 30, 4); }, "colour format"},
+        {"run-length encoded, 8 bits", [](Bytes& b) { put_u16(b, 28, 8); put_u32(b, 30, 1); }, "colour format"},
+        {"run-length encoded, 4 bits", [](Bytes& b) { put_u16(b, 28, 4); put_u32(b, 30, 2); }, "colour format"},
         {"odd bit depth", [](Bytes& b) { put_u16(b, 28, 7); }, "colour format"},
         {"pixels past the end", [](Bytes& b) { put_u32(b, 10, 0x7ffffff0u); }, "cut short"},
         {"huge palette", [](Bytes& b) { put_u16(b, 28, 8); put_u32(b, 46, 0x40000000u); }, "palette"},

@@ -245,6 +245,8 @@ TEST_F(Screens, TwoRestartsLeaveOnePlayer)
         sound_started = true;
     }
     ASSERT_NE(music_module, nullptr) << "the generated module loads";
+    if (heap_in_use() == 0)
+        GTEST_SKIP() << "heap accounting is not available under this allocator (valgrind, sanitizers)";
     restart_music();
     ASSERT_NE(music_player, nullptr);
     for (int frame = 0; frame < 20; frame++)

@@ -1,0 +1,137 @@
+// Google Benchmark of one frame's work per screen (tick and draw into the back buffer) and of the 8x enlargement.
+#include "core/game.h"
+#include "screens/race.h"
+#include "screens/screens.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+BITMAP* display = nullptr;  // 640x480 memory bitmap standing in for the screen
+
+// Starts a headless Allegro in the build folder and loads the generated pictures as the game does.
+void load_game_pictures()
+{
+    const char* build = std::getenv("TAPSPRINT_BUILD");
+    if (chdir(build ? build : TAPSPRINT_BUILD_DIR) != 0) {
+        std::perror("frame_bench: cannot enter the build folder");
+        std::exit(1);
+    }
+    if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0)
+        std::exit(1);
+    set_color_depth(32);
+    back_buffer = create_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT);
+    display = create_bitmap(DISPLAY_WIDTH, DISPLAY_HEIGHT);
+    intro_image = load_picture(intro_picture_file);
+    title_image = load_picture(title_picture_file);
+    background_image = load_picture(background_picture_file);
+    BITMAP* sheet = load_picture(sprite_sheet_file);
+    cut_sprites(sheet);
+    destroy_bitmap(sheet);
+}
+
+// Sends standard output to /dev/null while it lives: the walk-on prints every tick.
+struct QuietStdout {
+    int saved;
+    QuietStdout()
+    {
+        std::cout.flush();
+        std::fflush(stdout);
+        saved = dup(1);
+        const int null_file = open("/dev/null", O_WRONLY);
+        dup2(null_file, 1);
+        close(null_file);
+    }
+    ~QuietStdout()
+    {
+        std::fflush(stdout);
+        dup2(saved, 1);
+        close(saved);
+    }
+};
+
+void intro_frame(benchmark::State& state)
+{
+    intro_screen.enter();
+    for (auto _ : state) {
+        intro_ticks = 0;
+        intro_screen.tick();
+        intro_screen.draw();
+    }
+}
+BENCHMARK(intro_frame);
+
+void title_frame(benchmark::State& state)
+{
+    title_screen.enter();
+    menu_selection = int(state.range(0));
+    for (auto _ : state) {
+        title_screen.tick();
+        title_screen.draw();
+    }
+    state.SetLabel(state.range(0) ? "HELP selected" : "RUN selected");
+}
+BENCHMARK(title_frame)->Arg(0)->Arg(1);
+
+// The race at a moment of each phase; every iteration starts again from that moment.
+RaceState race_at(RacePhase phase)
+{
+    QuietStdout quiet;
+    race_screen.enter();
+    key[KEY_SPACE] = 0;
+    const int walk_on_ticks = phase == pre_race ? 300 : WALK_ON_TICKS + 1;
+    for (int t = 0; t < walk_on_ticks; t++)
+        race_screen.tick();
+    for (int t = 0; phase != pre_race && race_state.phase != phase && t < 2000; t++) {
+        key[KEY_SPACE] = t % 2;
+        race_screen.tick();
+        if (phase == running && race_state.distance > 200)
+            break;
+    }
+    key[KEY_SPACE] = 0;
+    return race_state;
+}
+
+void race_frame(benchmark::State& state)
+{
+    const RacePhase phase = RacePhase(state.range(0));
+    const RaceState moment = race_at(phase);
+    QuietStdout quiet;
+    for (auto _ : state) {
+        race_state = moment;
+        race_screen.tick();
+        race_screen.draw();
+    }
+    state.SetLabel(phase == pre_race ? "walk-on" : phase == running ? "running" : "result");
+}
+BENCHMARK(race_frame)->Arg(pre_race)->Arg(running)->Arg(finished);
+
+void enlarge(benchmark::State& state)
+{
+    for (auto _ : state) {
+        stretch_blit(back_buffer, display, 0, 0, BUFFER_WIDTH, BUFFER_HEIGHT, 0, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * DISPLAY_WIDTH * DISPLAY_HEIGHT * 4);
+}
+BENCHMARK(enlarge);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    load_game_pictures();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Measures the game's frame rate against a bare enlargement loop in a private Xvfb, and its tick rate, first-frame time and peak memory.
+#
+# Usage: bench/frame_rate_probe.sh [SECONDS] [ROUNDS]   (default 10 s, 2 rounds; the build folder is
+#        $TAPSPRINT_BUILD, else build). Each round runs build/bench/frame_rate_probe (the real start-up,
+#        intro and title through run_screen) and then build/bench/bare_enlarge, one after the other.
+# A measurement, not a test: it reports and never fails on a slow machine.
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${TAPSPRINT_BUILD:-$source_dir/build}" && pwd)
+seconds=${1:-10}
+rounds=${2:-2}
+
+for program in frame_rate_probe bare_enlarge; do
+  [ -x "$build/bench/$program" ] || { echo "frame_rate_probe.sh: $build/bench/$program is not built (needs libbenchmark-dev)"; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tapsprint-probe.XXXXXX")
+xvfb_pid=
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "frame_rate_probe.sh: Xvfb did not start"; exit 1; }
+export DISPLAY=:$(head -n 1 "$work/display")
+mkdir -p "$work/config/alsa"
+echo 'pcm.!default { type null }' >"$work/config/alsa/asoundrc"
+export XDG_CONFIG_HOME="$work/config"
+
+cd "$build"
+for ((round = 1; round <= rounds; round++)); do
+  ./bench/frame_rate_probe "$seconds" >>"$work/game.txt" 2>>"$work/game.err"
+  ./bench/bare_enlarge "$seconds" >>"$work/bare.txt" 2>>"$work/bare.err"
+done
+
+# mean FILE KEY: the mean of KEY's values over the rounds.
+mean() { awk -v key="$2" '$1 == key {sum += $2; n++} END {printf "%.3f", n ? sum / n : 0}' "$1"; }
+# largest FILE KEY
+largest() { awk -v key="$2" '$1 == key && $2 > max {max = $2} END {print max + 0}' "$1"; }
+
+game_fps=$(mean "$work/game.txt" frames_per_second)
+bare_fps=$(mean "$work/bare.txt" frames_per_second)
+echo "rounds: $rounds x $seconds s each, game then bare program; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "frames per second: game $game_fps (rounds: $(awk '$1 == "frames_per_second" {printf "%s ", $2}' "$work/game.txt")), bare $bare_fps (rounds: $(awk '$1 == "frames_per_second" {printf "%s ", $2}' "$work/bare.txt"))"
+echo "frame-rate ratio game/bare: $(awk -v g="$game_fps" -v b="$bare_fps" 'BEGIN {printf "%.3f", (b > 0 ? g / b : 0)}') (target at least 0.95)"
+echo "ticks per second: $(mean "$work/game.txt" ticks_per_second) (target 30 within 1%)"
+echo "first frame after start: game $(mean "$work/game.txt" first_frame_seconds) s, bare $(mean "$work/bare.txt" first_frame_seconds) s"
+echo "peak resident memory (VmHWM): game $(largest "$work/game.txt" peak_resident_kb) KB, bare $(largest "$work/bare.txt" peak_resident_kb) KB"

@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# Plays the real game for a long session in a private Xvfb with random real key events, watching for crashes, memory growth and broken walk-on traces.
+#
+# Usage: scripts/soak.sh [SECONDS] [SEED]   (default 180 s, a random seed; the build folder is
+#        $TAPSPRINT_BUILD, else build). Esc is pressed only at the end; the game must then exit 0.
+# Checks: the game never dies; its resident memory grows less than 512 KB from the end of the
+# first race to the end of the run (sampled from /proc every 2 s); every walk-on prints 1..721.
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${TAPSPRINT_BUILD:-$source_dir/build}" && pwd)
+seconds=${1:-180}
+seed=${2:-$((RANDOM * 32768 + RANDOM))}
+growth_limit_kb=512
+walk_on_ticks=721
+
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "FAIL: missing $tool (scripts/install-deps.sh test installs it)"; exit 1; }
+done
+[ -x "$build/tapsprint" ] || { echo "FAIL: $build/tapsprint is not built"; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tapsprint-soak.XXXXXX")
+xvfb_pid= game_pid= sampler_pid=
+cleanup() {
+  for pid in "$sampler_pid" "$game_pid" "$xvfb_pid"; do
+    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+  done
+  if [ -z "${SOAK_KEEP:-}" ]; then rm -rf "$work"; else echo "soak files kept in $work"; fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+RANDOM=$seed
+start_us=${EPOCHREALTIME/[.,]/}
+now() { local t=${EPOCHREALTIME/[.,]/}; echo $(((t - start_us) / 1000000)); }
+log() { echo "[$(now) s] $*"; }
+fail() {
+  echo "FAIL (seed $seed): $*"
+  if [ -s "$work/game.err" ]; then echo "--- game stderr:"; grep -v '^ALSA lib' "$work/game.err" | tail -n 20; fi
+  exit 1
+}
+game_alive() { kill -0 "$game_pid" 2>/dev/null; }
+require_alive() { game_alive || fail "the game died (${1:-})"; }
+
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(head -n 1 "$work/display")
+# Sound goes to ALSA's null device: the music really streams and restarts after every race.
+mkdir -p "$work/config/alsa"
+echo 'pcm.!default { type null }' >"$work/config/alsa/asoundrc"
+export XDG_CONFIG_HOME="$work/config"
+
+(cd "$build" && exec ./tapsprint) >"$work/game.out" 2>"$work/game.err" </dev/null &
+game_pid=$!
+log "game started (pid $game_pid, seed $seed, $seconds s)"
+
+# Resident memory every 2 s: "seconds rss_kb".
+(
+  while kill -0 "$game_pid" 2>/dev/null; do
+    rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$game_pid/status" 2>/dev/null || true)
+    [ -n "$rss" ] && echo "$(now) $rss"
+    sleep 2
+  done
+) >"$work/rss" &
+sampler_pid=$!
+
+trace_lines() { wc -l <"$work/game.out"; }
+last_trace() { tail -n 1 "$work/game.out"; }
+races_started() { grep -cx 1 "$work/game.out" || true; }
+rss_now() { awk '/^VmRSS:/ {print $2}' "/proc/$game_pid/status"; }
+
+# Holds a key about 0.12 s: the game reads keys once per 1/30 s tick.
+key() { xdotool keydown "$1" sleep 0.12 keyup "$1"; }
+# Taps Space COUNT times at about RATE taps per second from one xdotool process.
+tap() {
+  local count=$1 rate=$2 half chain=() i
+  half=$(awk -v r="$rate" 'BEGIN{printf "%.3f", 0.5 / r}')
+  for ((i = 0; i < count; i++)); do chain+=(keydown space sleep "$half" keyup space sleep "$half"); done
+  xdotool "${chain[@]}"
+}
+# Random menu moves on the title, an even number so RUN stays selected.
+menu_moves() {
+  local moves=$((RANDOM % 3 * 2)) i
+  for ((i = 0; i < moves; i++)); do
+    if ((RANDOM % 2)); then key Up; else key Down; fi
+    sleep 0.1
+  done
+}
+
+# Waits until the current walk-on has printed its last tick.
+wait_walk_on_end() {
+  local limit=$((SECONDS + 60))
+  while [ "$(last_trace)" != "$walk_on_ticks" ]; do
+    require_alive "during a walk-on"
+    [ $SECONDS -lt $limit ] || fail "the walk-on stopped at tick $(last_trace)"
+    sleep 0.5
+  done
+}
+
+# From the result (or a race still running) back into a new walk-on: Space leaves the result,
+# menu moves, Space starts the next race. Fast taps finish a race that is still on.
+start_next_race() {
+  local before attempt
+  before=$(races_started)
+  for attempt in $(seq 12); do
+    require_alive "between races"
+    tap 150 12                # finishes a race still running (about 6 s from standing)
+    sleep 6                   # the result accepts Space only after 160 ticks
+    key space                 # leaves the result for the title (and restarts the music)
+    sleep 1
+    menu_moves
+    ((attempt % 3 == 0)) && key Down   # in case a move was lost and HELP is selected
+    key space
+    sleep 1.5
+    if [ "$(races_started)" -gt "$before" ]; then
+      log "race $(races_started) started"
+      return 0
+    fi
+  done
+  fail "no new race started after 12 attempts (last trace line $(last_trace))"
+}
+
+# Plays the running phase one of several ways.
+play_race() {
+  case $((RANDOM % 4)) in
+    0) log "race: sprint"; tap $((60 + RANDOM % 60)) 12 ;;
+    1) log "race: slow taps that never get going"; tap $((10 + RANDOM % 20)) 3 ;;
+    2) log "race: abandoned, no key for a while"; sleep $((10 + RANDOM % 20)) ;;
+    3) log "race: random taps"; for _ in $(seq $((3 + RANDOM % 5))); do tap $((5 + RANDOM % 20)) $((4 + RANDOM % 10)); sleep "0.$((RANDOM % 10))"; done ;;
+  esac
+}
+
+# Intro: wait it out or skip it.
+if ((RANDOM % 2)); then sleep 2; key space; else sleep 6.5; fi
+sleep 1
+menu_moves
+key space
+sleep 1.5
+[ "$(races_started)" -ge 1 ] || { key Down; key space; sleep 1.5; }
+[ "$(races_started)" -ge 1 ] || fail "the first race did not start"
+
+baseline_kb=
+races_done=0
+while true; do
+  wait_walk_on_end
+  [ "$(now)" -ge "$seconds" ] && break
+  play_race
+  start_next_race
+  races_done=$((races_done + 1))
+  if [ -z "$baseline_kb" ]; then
+    baseline_kb=$(rss_now)
+    log "first race over: resident memory $baseline_kb KB"
+  fi
+done
+require_alive "at the end"
+final_kb=$(rss_now)
+log "time is up after $races_done races; pressing Esc"
+key Escape
+status=
+for _ in $(seq 100); do game_alive || break; sleep 0.1; done
+game_alive && fail "the game did not exit within 10 s of Esc"
+wait "$game_pid" && status=0 || status=$?
+game_pid=
+[ "$status" -eq 0 ] || fail "the game exited with status $status after Esc"
+
+# Every walk-on trace must count 1..721 without a gap.
+trace_problem=$(awk -v n="$walk_on_ticks" '
+  $0 == 1 { if (run && last != n) { print "a walk-on stopped at " last; exit } run = 1; last = 1; next }
+  { if (!run || $0 != last + 1) { print "line " NR " (" $0 ") does not follow " last; exit } last = $0 }
+  END { if (run && last != n) print "the last walk-on stopped at " last }' "$work/game.out")
+[ -z "$trace_problem" ] || fail "walk-on trace: $trace_problem"
+
+peak_kb=$(awk 'max < $2 {max = $2} END {print max}' "$work/rss")
+[ -n "$baseline_kb" ] || fail "no race finished in $seconds s"
+growth_kb=$((final_kb - baseline_kb))
+echo "races: $(races_started) started, $races_done left for the title (music restarts); walk-on traces whole"
+echo "resident memory: $baseline_kb KB after the first race, $final_kb KB at the end (growth $growth_kb KB, limit $growth_limit_kb KB), peak $peak_kb KB"
+echo "samples (seconds KB): $(awk '{printf "%s:%s ", $1, $2}' "$work/rss" | tail -c 400)"
+[ "$growth_kb" -lt "$growth_limit_kb" ] || fail "resident memory grew by $growth_kb KB after the first race"
+echo "PASS soak $seconds s (seed $seed)"

@@ -1,0 +1,355 @@
+// Property tests: random key sequences through the title and the race, run by the real frame loop, keep the game's invariants.
+#include "headless.h"
+#include "screens/race.h"
+#include "screens/screens.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int DEFAULT_SESSIONS = 100;
+constexpr int SESSION_TICK_BUDGET = 9000;  // Esc is pressed when a session has played this long
+
+// How one random player presses keys during a session.
+struct Player {
+    std::mt19937 random;
+    double space_chance;      // chance Space is down on a tick, when not tapping in rhythm
+    int tap_period;           // 0: random Space; otherwise Space goes down every tap_period ticks
+    int tap_down_ticks;       // ticks Space stays down in each rhythm period
+    double menu_key_chance;   // chance Up or Down is down on a tick
+    double idle_chance;       // chance per tick to start an idle stretch with no key down
+    int idle_left;            // ticks left in the current idle stretch
+    int determined_after;     // running ticks after which the player taps every other tick (0: never)
+    int esc_at;               // session tick on which Esc goes down (0: only at the budget)
+    int rounds_wanted;        // title-and-race rounds before the session stops without Esc
+};
+
+// What the session has seen so far.
+struct Session {
+    Player player;
+    int ticks;                // session ticks played
+    int running_ticks;        // running ticks in the current race
+    bool esc_sent;            // Esc has been put down for some tick
+    bool failed;              // an invariant broke: the session stops at the next frame
+    std::string failure;
+};
+
+Session session;
+
+void fail(const std::string& what)
+{
+    if (!session.failed)
+        session.failure = what + " (session tick " + std::to_string(session.ticks) + ")";
+    session.failed = true;
+}
+
+bool chance(double probability)
+{
+    return std::uniform_real_distribution<double>(0.0, 1.0)(session.player.random) < probability;
+}
+
+int between(int low, int high)
+{
+    return std::uniform_int_distribution<int>(low, high)(session.player.random);
+}
+
+// Draws the session's player from its seed.
+void make_random_player(unsigned seed)
+{
+    Player& p = session.player;
+    p.random.seed(seed);
+    p.space_chance = std::uniform_real_distribution<double>(0.0, 0.9)(p.random);
+    p.tap_period = chance(0.6) ? between(2, 12) : 0;
+    p.tap_down_ticks = p.tap_period ? between(1, p.tap_period - 1) : 0;
+    p.menu_key_chance = chance(0.5) ? std::uniform_real_distribution<double>(0.0, 0.3)(p.random) : 0.0;
+    p.idle_chance = chance(0.5) ? 0.002 : 0.0;
+    p.idle_left = 0;
+    p.determined_after = chance(0.8) ? between(1, 1500) : 0;
+    p.esc_at = chance(0.3) ? between(1, 6000) : 0;
+    p.rounds_wanted = between(1, 3);
+}
+
+// Puts key[] in the state the player holds for the next tick.
+void choose_next_keys()
+{
+    Player& p = session.player;
+    const int next_tick = session.ticks + 1;
+    bool space;
+    if (p.determined_after && race_state.phase == running && session.running_ticks >= p.determined_after)
+        space = next_tick % 2 == 0;
+    else if (p.tap_period)
+        space = next_tick % p.tap_period < p.tap_down_ticks;
+    else
+        space = chance(p.space_chance);
+    bool up = chance(p.menu_key_chance);
+    bool down = chance(p.menu_key_chance);
+    if (p.idle_left > 0) {
+        p.idle_left--;
+        space = up = down = false;
+    } else if (chance(p.idle_chance)) {
+        p.idle_left = between(1, 400);
+    }
+    const bool esc = next_tick == p.esc_at || next_tick >= SESSION_TICK_BUDGET;
+    key[KEY_SPACE] = space;
+    key[KEY_UP] = up;
+    key[KEY_DOWN] = down;
+    key[KEY_ESC] = esc;
+    session.esc_sent = session.esc_sent || esc;
+}
+
+// Queues the ticks the next frame will run: sometimes none, sometimes a backlog.
+void queue_ticks()
+{
+    pending_ticks = chance(0.05) ? 0 : between(1, 40);
+}
+
+// Checks what every tick must keep, whatever the screen.
+void check_quit_flag()
+{
+    if (quit_requested != session.esc_sent)
+        fail(quit_requested ? "quit_requested set without Esc" : "Esc went down but quit_requested stayed false");
+}
+
+// The title, watched.
+void checked_title_enter()
+{
+    title_screen.enter();
+    choose_next_keys();
+    queue_ticks();
+}
+
+bool checked_title_is_finished()
+{
+    const bool finished = title_screen.is_finished();
+    if (finished != (quit_requested || title_done))
+        fail("the title's is_finished disagrees with quit_requested and title_done");
+    if (session.failed)
+        return true;
+    if (!finished)
+        queue_ticks();
+    return finished;
+}
+
+void checked_title_tick()
+{
+    session.ticks++;
+    check_quit_flag();
+    const int selection_before = menu_selection;
+    const bool up_fresh = key[KEY_UP] && !up_latch;
+    const bool down_fresh = key[KEY_DOWN] && !down_latch;
+    const bool space_fresh = key[KEY_SPACE] && !title_space_latch;
+    const bool done_before = title_done;
+    title_screen.tick();
+    int expected = selection_before;
+    if (up_fresh)
+        expected = 1 - expected;
+    if (down_fresh)
+        expected = 1 - expected;
+    if (menu_selection != expected)
+        fail("menu selection " + std::to_string(menu_selection) + " after a tick that should give " +
+             std::to_string(expected));
+    const bool done_expected = done_before || (space_fresh && expected == 0);
+    if (title_done != done_expected)
+        fail(title_done ? "the title ended without a fresh Space on RUN" : "a fresh Space on RUN did not end the title");
+    choose_next_keys();
+}
+
+void checked_title_draw()
+{
+    title_screen.draw();
+}
+
+const Screen checked_title = {checked_title_enter, checked_title_is_finished, checked_title_tick, checked_title_draw};
+
+// The race, watched.
+void checked_race_enter()
+{
+    race_screen.enter();
+    session.running_ticks = 0;
+    if (race_state.phase != pre_race || race_state.phase_ticks != 0 || race_state.distance != 0.0f || race_state.race_over)
+        fail("the race does not start from the walk-on at distance 0");
+    choose_next_keys();
+    queue_ticks();
+}
+
+bool checked_race_is_finished()
+{
+    const bool finished = race_screen.is_finished();
+    if (finished != (quit_requested || race_state.race_over))
+        fail("the race's is_finished disagrees with quit_requested and race_over");
+    if (session.failed)
+        return true;
+    if (!finished)
+        queue_ticks();
+    return finished;
+}
+
+void check_race_step(const RaceState& before, const RaceState& after, bool space_down)
+{
+    if (after.phase < before.phase)
+        fail("the phase went back from " + std::to_string(before.phase) + " to " + std::to_string(after.phase));
+    if (after.phase > before.phase + 1)
+        fail("the phase skipped from " + std::to_string(before.phase) + " to " + std::to_string(after.phase));
+    if (before.phase == pre_race && after.phase == running && before.phase_ticks != WALK_ON_TICKS + 1)
+        fail("running began after walk-on tick " + std::to_string(before.phase_ticks));
+    if (after.phase == pre_race && after.phase_ticks != before.phase_ticks + 1)
+        fail("walk-on tick " + std::to_string(after.phase_ticks) + " follows " + std::to_string(before.phase_ticks));
+    if (!(after.distance >= 0.0f && after.distance <= float(RACE_LENGTH)))
+        fail("distance " + std::to_string(after.distance) + " outside 0 to 465");
+    if (after.distance < before.distance)
+        fail("distance fell from " + std::to_string(before.distance) + " to " + std::to_string(after.distance));
+    if (!(after.speed >= 0.0f))
+        fail("negative speed " + std::to_string(after.speed));
+    if (!(after.boost >= 0.0f))
+        fail("negative boost " + std::to_string(after.boost));
+    if (after.phase == pre_race && after.runner.x > RUNNER_SCREEN_X)
+        fail("runner at x " + std::to_string(after.runner.x) + " in the walk-on");
+    if (after.phase == finished && after.distance != float(RACE_LENGTH))
+        fail("finished at distance " + std::to_string(after.distance));
+    if (before.race_over && !after.race_over)
+        fail("race_over was cleared");
+    if (!before.race_over && after.race_over &&
+        !(before.phase == finished && after.phase_ticks > RESULT_SPACE_DELAY && space_down))
+        fail("the race ended on result tick " + std::to_string(after.phase_ticks) +
+             (space_down ? " with Space" : " without Space") + " in phase " + std::to_string(before.phase));
+}
+
+void checked_race_tick()
+{
+    session.ticks++;
+    check_quit_flag();
+    const RaceState before = race_state;
+    const bool space_down = key[KEY_SPACE];
+    race_screen.tick();
+    if (race_state.phase == running)
+        session.running_ticks++;
+    check_race_step(before, race_state, space_down);
+    choose_next_keys();
+}
+
+void checked_race_draw()
+{
+    race_screen.draw();
+}
+
+const Screen checked_race = {checked_race_enter, checked_race_is_finished, checked_race_tick, checked_race_draw};
+
+// Each walk-on prints its ticks 1, 2, ... on stdout: every race's run must be whole, except one cut by Esc.
+std::string check_walk_on_trace(const std::string& trace, int races, bool quit)
+{
+    std::istringstream lines(trace);
+    std::vector<int> run_lengths;
+    std::string line;
+    while (std::getline(lines, line)) {
+        const int value = std::atoi(line.c_str());
+        if (value == 1) {
+            run_lengths.push_back(1);
+        } else if (run_lengths.empty() || value != run_lengths.back() + 1) {
+            return "walk-on trace line '" + line + "' does not follow " +
+                   (run_lengths.empty() ? std::string("nothing") : std::to_string(run_lengths.back()));
+        } else {
+            run_lengths.back() = value;
+        }
+    }
+    if (int(run_lengths.size()) != races)
+        return std::to_string(run_lengths.size()) + " walk-on traces for " + std::to_string(races) + " races";
+    for (std::size_t i = 0; i < run_lengths.size(); i++) {
+        const bool last = i + 1 == run_lengths.size();
+        if (run_lengths[i] > WALK_ON_TICKS + 1 || (run_lengths[i] != WALK_ON_TICKS + 1 && !(last && quit)))
+            return "walk-on trace " + std::to_string(i + 1) + " counts to " + std::to_string(run_lengths[i]);
+    }
+    return "";
+}
+
+// Plays title and race in turn, as main does, until the player's rounds are done or Esc.
+void play_session(unsigned seed, int& races_finished)
+{
+    session = Session{};
+    make_random_player(seed);
+    release_all_keys();
+    quit_requested = false;
+    int races = 0;
+    ::testing::internal::CaptureStdout();
+    for (int round = 0; round < session.player.rounds_wanted && !quit_requested && !session.failed; round++) {
+        run_screen(checked_title);
+        if (quit_requested || session.failed)
+            break;
+        races++;
+        run_screen(checked_race);
+        if (race_state.race_over)
+            races_finished++;
+    }
+    const std::string trace = ::testing::internal::GetCapturedStdout();
+    if (!session.failed) {
+        const std::string problem = check_walk_on_trace(trace, races, quit_requested);
+        if (!problem.empty())
+            fail(problem);
+    }
+    release_all_keys();
+    quit_requested = false;
+    pending_ticks = 0;
+}
+
+unsigned base_seed()
+{
+    if (const char* text = std::getenv("TAPSPRINT_SEED"))
+        return unsigned(std::strtoul(text, nullptr, 10));
+    return std::random_device{}();
+}
+
+int session_count()
+{
+    if (const char* text = std::getenv("TAPSPRINT_PROPERTY_SESSIONS"))
+        return std::atoi(text);
+    return DEFAULT_SESSIONS;
+}
+
+class Properties : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        start_headless_allegro();
+        if (!back_buffer)
+            back_buffer = create_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT);
+        display = create_bitmap(DISPLAY_WIDTH, DISPLAY_HEIGHT);
+        screen = display;
+        // The generated pictures in the build folder, as the game loads them.
+        title_image = load_picture(title_picture_file);
+        background_image = load_picture(background_picture_file);
+        BITMAP* sheet = load_picture(sprite_sheet_file);
+        cut_sprites(sheet);
+        destroy_bitmap(sheet);
+    }
+    static BITMAP* display;
+};
+BITMAP* Properties::display = nullptr;
+
+TEST_F(Properties, RandomKeySequencesKeepTheTitleAndRaceInvariants)
+{
+    const unsigned seed = base_seed();
+    const int sessions = session_count();
+    std::printf("property seed %u, %d sessions (repeat with TAPSPRINT_SEED=%u)\n", seed, sessions, seed);
+    std::fflush(stdout);
+    int races_finished = 0;
+    int quits = 0;
+    for (int i = 0; i < sessions; i++) {
+        const unsigned session_seed = seed + unsigned(i);
+        play_session(session_seed, races_finished);
+        quits += session.esc_sent ? 1 : 0;
+        ASSERT_FALSE(session.failed) << "session " << i << " (seed " << session_seed << "): " << session.failure;
+    }
+    std::printf("%d races finished and left, %d sessions ended by Esc\n", races_finished, quits);
+    if (sessions >= 20) {
+        EXPECT_GT(races_finished, 0) << "no sequence finished a race: the players are too weak to test the result";
+        EXPECT_GT(quits, 0) << "no sequence pressed Esc";
+    }
+}
+
+}  // namespace
