@@ -1,0 +1,454 @@
+# Helpers for the music tests: the game in a private Xvfb, its ALSA output recorded from a private PulseAudio null sink.
+#
+# Source this file, then: audio_setup; audio_start_game; drive the game with
+# audio_key / audio_tap_start / audio_wait_line; audio_finish_game; audio_save_wav OUT.wav;
+# analyse OUT.wav with audio_tool. Every time here is in seconds since the game
+# was exec'd, which is also time 0 of the saved recording.
+# Packages (Debian): xvfb xdotool x11-apps imagemagick pulseaudio pulseaudio-utils
+# libasound2-plugins sox python3. The scratch folder (recording, logs, game output)
+# is kept when a test fails, or always with AUDIO_KEEP=1.
+
+AUDIO_SOURCE=${TAPSPRINT_SOURCE:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+AUDIO_BUILD=${TAPSPRINT_BUILD:-$AUDIO_SOURCE/build}
+AUDIO_RATE=44100
+AUDIO_BPS=$((AUDIO_RATE * 4))  # bytes per second of the recording: s16le, 2 channels
+AUDIO_WORK=
+AUDIO_XVFB_PID='' AUDIO_PULSE_PID='' AUDIO_REC_PID='' AUDIO_GAME_PID='' AUDIO_TAP_PID='' AUDIO_GAME_STATUS=
+AUDIO_T_GAME=
+# Root runs the game, X and sound ahead of other work on the machine, so that a
+# busy machine starves the stream less (see audio_tool gaps).
+AUDIO_PRIORITY=()
+[ "$(id -u)" -ne 0 ] || AUDIO_PRIORITY=(nice -n -10)
+
+audio_log() { echo "[$(audio_now)] $*" >&2; }
+audio_fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "$AUDIO_WORK" ] && [ -s "$AUDIO_WORK/game.err" ]; then
+    echo "--- game stderr:" >&2
+    grep -v '^ALSA' "$AUDIO_WORK/game.err" | tail -n 20 >&2 || true
+  fi
+  exit 1
+}
+
+# Wall clock in microseconds, without a fork.
+audio_us() { local t=$EPOCHREALTIME; echo "${t/[.,]/}"; }
+# Seconds since the game was exec'd (or 0 before that).
+audio_now() {
+  local t=$EPOCHREALTIME
+  if [ -z "$AUDIO_T_GAME" ]; then echo 0.000; return; fi
+  awk -v a="${t/[.,]/}" -v b="$AUDIO_T_GAME" 'BEGIN{printf "%.3f", (a-b)/1e6}'
+}
+
+audio_require() {
+  local tool
+  for tool in Xvfb xdotool xwd convert pulseaudio pactl pacat sox soxi python3 awk stat; do
+    command -v "$tool" >/dev/null || audio_fail "missing $tool (scripts/install-deps.sh test installs it)"
+  done
+  [ -x "$AUDIO_BUILD/tapsprint" ] || audio_fail "no game at $AUDIO_BUILD/tapsprint: build it first"
+  [ -f "$AUDIO_BUILD/xm/bgmusic.xm" ] || audio_fail "no music at $AUDIO_BUILD/xm/bgmusic.xm"
+}
+
+# stop_pid PID [group]: TERM, up to 2 s to go, then KILL.
+audio_stop_pid() {
+  local target=$1 i
+  [ -n "$1" ] || return 0
+  [ "${2:-}" = group ] && target=-$1
+  if kill -TERM -- "$target" 2>/dev/null; then
+    for i in $(seq 20); do kill -0 -- "$target" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL -- "$target" 2>/dev/null || true
+  fi
+  wait "$1" 2>/dev/null || true
+}
+
+audio_cleanup() {
+  local status=$?
+  audio_stop_pid "$AUDIO_TAP_PID"; AUDIO_TAP_PID=
+  audio_stop_pid "$AUDIO_GAME_PID" group; AUDIO_GAME_PID=
+  audio_stop_pid "$AUDIO_REC_PID"; AUDIO_REC_PID=
+  audio_stop_pid "$AUDIO_PULSE_PID"; AUDIO_PULSE_PID=
+  audio_stop_pid "$AUDIO_XVFB_PID"; AUDIO_XVFB_PID=
+  if [ -n "$AUDIO_WORK" ]; then
+    if [ "$status" -ne 0 ] || [ "${AUDIO_KEEP:-0}" = 1 ]; then echo "kept $AUDIO_WORK" >&2; else rm -rf "$AUDIO_WORK"; fi
+  fi
+}
+
+# Starts Xvfb, PulseAudio with a null sink and the recorder; the game's ALSA default goes there.
+audio_setup() {
+  local i
+  audio_require
+  AUDIO_WORK=$(mktemp -d "${TMPDIR:-/tmp}/tapsprint-audio.XXXXXX")
+  trap audio_cleanup EXIT
+  trap 'exit 1' INT TERM HUP
+
+  "${AUDIO_PRIORITY[@]}" Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$AUDIO_WORK/display" 2>"$AUDIO_WORK/xvfb.log" &
+  AUDIO_XVFB_PID=$!
+  for i in $(seq 100); do [ -s "$AUDIO_WORK/display" ] && break; sleep 0.1; done
+  [ -s "$AUDIO_WORK/display" ] || audio_fail "Xvfb did not start: $(tail -n 3 "$AUDIO_WORK/xvfb.log")"
+  DISPLAY=:$(head -n 1 "$AUDIO_WORK/display")
+  export DISPLAY
+
+  # A daemon of our own: no default.pa (-n), no shm, no realtime, no D-Bus, no X.
+  mkdir -p "$AUDIO_WORK/run" "$AUDIO_WORK/home" "$AUDIO_WORK/config/alsa"
+  chmod 700 "$AUDIO_WORK/run"
+  "${AUDIO_PRIORITY[@]}" env -u DISPLAY DBUS_SESSION_BUS_ADDRESS="unix:path=$AUDIO_WORK/no-bus" \
+    HOME="$AUDIO_WORK/home" XDG_RUNTIME_DIR="$AUDIO_WORK/run" XDG_CONFIG_HOME="$AUDIO_WORK/config" \
+    pulseaudio -n --daemonize=no --system=no --use-pid-file=no \
+      --exit-idle-time=-1 --disallow-exit=yes --realtime=no --high-priority=no \
+      --disable-shm=yes --log-target=stderr --log-level=info \
+      -L "module-null-sink sink_name=capture rate=$AUDIO_RATE channels=2 format=s16le" \
+      -L "module-native-protocol-unix socket=$AUDIO_WORK/pulse.sock auth-anonymous=1" \
+      2>"$AUDIO_WORK/pulse.log" &
+  AUDIO_PULSE_PID=$!
+  export PULSE_SERVER="unix:$AUDIO_WORK/pulse.sock" PULSE_COOKIE="$AUDIO_WORK/cookie"
+  for i in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  pactl info >/dev/null 2>&1 || audio_fail "PulseAudio did not start: $(grep -m 3 'E:' "$AUDIO_WORK/pulse.log")"
+
+  # alsa-lib reads $XDG_CONFIG_HOME/alsa/asoundrc after ~/.asoundrc: the real HOME stays untouched.
+  cat >"$AUDIO_WORK/config/alsa/asoundrc" <<EOF
+pcm.!default { type pulse server "unix:$AUDIO_WORK/pulse.sock" }
+ctl.!default { type pulse server "unix:$AUDIO_WORK/pulse.sock" }
+EOF
+  export XDG_CONFIG_HOME="$AUDIO_WORK/config"
+
+  "${AUDIO_PRIORITY[@]}" pacat --record --raw -d capture.monitor --rate=$AUDIO_RATE --channels=2 --format=s16le \
+    --latency-msec=10 --client-name=recorder >"$AUDIO_WORK/rec.raw" 2>"$AUDIO_WORK/rec.log" &
+  AUDIO_REC_PID=$!
+  # The idle sink may first finish a long block: wait until data flows.
+  for i in $(seq 100); do [ "$(audio_rec_bytes)" -gt $((AUDIO_BPS / 5)) ] && break; sleep 0.05; done
+  [ "$(audio_rec_bytes)" -gt $((AUDIO_BPS / 5)) ] || audio_fail "no data from the recorder: $(cat "$AUDIO_WORK/rec.log")"
+  audio_anchor >"$AUDIO_WORK/anchor.start"
+}
+
+audio_rec_bytes() { stat -c %s "$AUDIO_WORK/rec.raw"; }
+
+# Pairs "wall time, recorded bytes": the recording's first frame was made at
+# most at time - bytes/rate, and the least of those over many polls is close.
+audio_anchor() {
+  local i size
+  for i in $(seq 40); do size=$(audio_rec_bytes); echo "$(audio_us) $size"; sleep 0.01; done
+}
+audio_first_frame_us() {
+  awk -v b="$AUDIO_BPS" '{v = $1 - $2 * 1e6 / b} NR == 1 || v < m {m = v} END {printf "%.0f", m}' "$1"
+}
+
+# Runs the game in its build folder, in a process group of its own; stdout to $AUDIO_WORK/game.out.
+audio_start_game() {
+  set -m
+  (audio_us >"$AUDIO_WORK/t_game"; cd "$AUDIO_BUILD" && exec "${AUDIO_PRIORITY[@]}" ./tapsprint) \
+    >"$AUDIO_WORK/game.out" 2>"$AUDIO_WORK/game.err" </dev/null &
+  AUDIO_GAME_PID=$!
+  set +m
+  while [ ! -s "$AUDIO_WORK/t_game" ]; do sleep 0.005; done
+  AUDIO_T_GAME=$(cat "$AUDIO_WORK/t_game")
+  audio_log "game started (pid $AUDIO_GAME_PID)"
+}
+
+audio_game_running() { [ -n "$AUDIO_GAME_PID" ] && kill -0 "$AUDIO_GAME_PID" 2>/dev/null; }
+
+# Waits up to TIMEOUT seconds until the game has drawn something (its full-screen
+# window grabs the keyboard itself, so no focus is needed).
+audio_wait_picture() {
+  local timeout=$1 end spread
+  end=$(($(audio_us) + timeout * 1000000))
+  while [ "$(audio_us)" -lt "$end" ]; do
+    audio_game_running || audio_fail "the game exited before showing a picture"
+    if xdotool search --name '^tapsprint$' >/dev/null 2>&1; then
+      spread=$(xwd -root -silent | convert xwd:- -format '%[fx:standard_deviation]' info: 2>/dev/null || echo 0)
+      if awk -v s="$spread" 'BEGIN{exit !(s > 0.02)}'; then
+        audio_log "the game shows a picture"
+        return 0
+      fi
+    fi
+    sleep 0.1
+  done
+  audio_fail "the game showed no picture within $timeout s"
+}
+
+# Holds KEY for SECONDS (default 0.1): the game reads keys once per 1/30 s tick.
+audio_key() {
+  audio_log "key $1"
+  xdotool keydown "$1" sleep "${2:-0.1}" keyup "$1"
+}
+
+# Starts tapping Space N times in the background (~12 taps a second, one xdotool process).
+audio_tap_start() {
+  local n=$1 i chain=()
+  for ((i = 0; i < n; i++)); do chain+=(keydown --delay 0 space sleep 0.04 keyup --delay 0 space sleep 0.04); done
+  xdotool "${chain[@]}" &
+  AUDIO_TAP_PID=$!
+}
+audio_tap_stop() {
+  audio_stop_pid "$AUDIO_TAP_PID"; AUDIO_TAP_PID=
+  xdotool keyup space
+}
+
+# Waits up to TIMEOUT seconds for the game to print LINE on stdout.
+audio_wait_line() {
+  local line=$1 timeout=$2 end
+  end=$(($(audio_us) + timeout * 1000000))
+  while [ "$(audio_us)" -lt "$end" ]; do
+    grep -qx -- "$line" "$AUDIO_WORK/game.out" && { audio_log "game printed $line"; return 0; }
+    audio_game_running || audio_fail "the game exited while waiting for it to print $line"
+    sleep 0.05
+  done
+  audio_fail "the game did not print $line within $timeout s (last line: $(tail -n 1 "$AUDIO_WORK/game.out"))"
+}
+
+# Arithmetic and comparison on decimal seconds and levels.
+audio_sum() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.2f", a + b}'; }
+audio_above() { awk -v a="$1" -v b="$2" 'BEGIN{exit !(a + 0 > b + 0)}'; }
+
+# The whole screen as a PNG.
+audio_screenshot() { xwd -root -silent | convert xwd:- "png:$1"; }
+
+# Waits up to TIMEOUT seconds for the game to exit; sets AUDIO_GAME_STATUS (stops it on timeout).
+audio_finish_game() {
+  local timeout=$1 end
+  end=$(($(audio_us) + timeout * 1000000))
+  while audio_game_running && [ "$(audio_us)" -lt "$end" ]; do sleep 0.05; done
+  if audio_game_running; then
+    audio_log "the game is still running after $timeout s: stopping it"
+    audio_stop_pid "$AUDIO_GAME_PID" group
+    AUDIO_GAME_STATUS=timeout
+  else
+    AUDIO_GAME_STATUS=0
+    wait "$AUDIO_GAME_PID" || AUDIO_GAME_STATUS=$?
+    audio_log "game exited with status $AUDIO_GAME_STATUS"
+  fi
+  AUDIO_GAME_PID=
+}
+
+# Writes the recording from the game's start until now as OUT.wav (44100 Hz, stereo).
+audio_save_wav() {
+  local out=$1 first last offset end_bytes i
+  sleep 0.3  # what the game played last is still in the sink's buffer
+  audio_anchor >"$AUDIO_WORK/anchor.end"
+  first=$(audio_first_frame_us "$AUDIO_WORK/anchor.start")
+  last=$(audio_first_frame_us "$AUDIO_WORK/anchor.end")
+  # Frames the recorder lost shift the end estimate later than the start one.
+  echo "recorder_lost_ms=$(((last - first) / 1000))" >"$AUDIO_WORK/rec.info"
+  offset=$(awk -v t="$AUDIO_T_GAME" -v f="$first" -v r="$AUDIO_RATE" 'BEGIN{printf "%d", (t - f) * r / 1e6 + 0.5}')
+  end_bytes=$(audio_rec_bytes)
+  audio_stop_pid "$AUDIO_REC_PID"; AUDIO_REC_PID=
+  [ "$offset" -ge 0 ] || audio_fail "the recording starts after the game"
+  sox -t raw -r $AUDIO_RATE -e signed -b 16 -c 2 "$AUDIO_WORK/rec.raw" "$out" \
+    trim "${offset}s" "$((end_bytes / 4 - offset))s" || audio_fail "sox could not cut the recording"
+  audio_log "saved $(soxi -D "$out") s of recording ($(cat "$AUDIO_WORK/rec.info"))"
+}
+
+# audio_tool COMMAND ARGS...: analyses of a saved recording (see the commands below).
+audio_tool() {
+  [ -f "$AUDIO_WORK/audio_tool.py" ] || audio_write_tool
+  python3 "$AUDIO_WORK/audio_tool.py" "$@"
+}
+
+audio_write_tool() {
+  cat >"$AUDIO_WORK/audio_tool.py" <<'PYTHON'
+"""Measures a recording of the game: loudness over time, dropouts, and where a stretch of it recurs.
+
+  rms WAV START END WINDOW     one "time rms" line per WINDOW seconds (rms of full scale 1.0) over the
+                               frames that are no dropout; "time gap" for a window that is all dropout
+  onset WAV AFTER LEVEL        first time after AFTER whose 10 ms rms exceeds LEVEL
+  gaps WAV START END           dropouts: 10 ms frames below GAP_LEVEL in a row; prints "count seconds",
+                               then one "start length" line per dropout
+  tonal WAV START END          median over 40 ms windows (every 0.25 s) of the strongest correlation of the
+                               sound with itself 1-20 ms later: near 1 for pitched notes, near 0 for noise
+  match WAV REF LEN FROM TO    best likeness of WAV[REF, REF+LEN] to WAV[t, t+LEN], t in [FROM, TO]:
+                               prints "t likeness"; likeness is the mean over frequency bands of the
+                               correlation of their loudness curves (1.0 = the same music). The
+                               stretch is compared in PIECES parts, each one allowed to come up to
+                               JITTER s later or earlier than the part before: a starved stream
+                               may also play a piece of its buffer twice.
+  expect WAV START1 AT START2  when the sound that came AT - START1 after START1 comes again after START2
+  match and expect count sound only: dropouts delay the stream without losing any of it, so they are cut
+  out of the recording's timeline first.
+"""
+import bisect
+import array
+import math
+import os
+import subprocess
+import sys
+import tempfile
+
+RATE = 11025          # analysis rate: the game's stream is 22000 Hz
+FRAME = 110           # 10 ms frames
+FRAMES_PER_S = RATE / FRAME
+GAP_LEVEL = 0.001     # the tune's 10 ms frames measure > 0.003, a dropout ~0.00002
+BANDS = [(40, 200), (200, 500), (500, 1200), (1200, 3000), (3000, 5400)]
+PIECES = 3
+JITTER = 0.2
+
+
+def mono(path, sinc=None):
+    """The recording as mono 16-bit samples at RATE, optionally band-passed by sox."""
+    with tempfile.TemporaryDirectory() as tmp:
+        raw = os.path.join(tmp, "m.raw")
+        cmd = ["sox", path, "-t", "raw", "-e", "signed", "-b", "16", "-c", "1", "-r", str(RATE), raw]
+        if sinc:
+            cmd += ["sinc", sinc]
+        subprocess.run(cmd, check=True, stderr=subprocess.DEVNULL)
+        samples = array.array("h")
+        with open(raw, "rb") as f:
+            samples.frombytes(f.read())
+    return samples
+
+
+def rms(samples, start, end):
+    part = samples[max(start, 0):max(end, 0)]
+    if not part:
+        return 0.0
+    return math.sqrt(sum(x * x for x in part) / len(part)) / 32768.0
+
+
+def frames(samples):
+    return [rms(samples, i * FRAME, (i + 1) * FRAME) for i in range(len(samples) // FRAME)]
+
+
+def correlation(a, b):
+    n = len(a)
+    ma, mb = sum(a) / n, sum(b) / n
+    va = sum((x - ma) ** 2 for x in a)
+    vb = sum((y - mb) ** 2 for y in b)
+    if va < 1e-9 or vb < 1e-9:
+        return None
+    return sum((x - ma) * (y - mb) for x, y in zip(a, b)) / math.sqrt(va * vb)
+
+
+def gaps(levels, first, last):
+    found = []
+    i = first
+    while i < min(last, len(levels)):
+        if levels[i] < GAP_LEVEL:
+            j = i
+            while j < len(levels) and levels[j] < GAP_LEVEL:
+                j += 1
+            found.append((i / FRAMES_PER_S, (j - i) / FRAMES_PER_S))
+            i = j
+        else:
+            i += 1
+    return found
+
+
+def likeness(bands, r0, t0, n):
+    """Mean over the bands of the correlation of frames r0.. with frames t0.."""
+    values = []
+    for curve in bands:
+        c = correlation(curve[r0:r0 + n], curve[t0:t0 + n])
+        if c is not None:
+            values.append(c)
+    return sum(values) / len(values) if values else None
+
+
+def sound_frames(path):
+    """Indexes of the frames that are no dropout."""
+    return [i for i, level in enumerate(frames(mono(path))) if level >= GAP_LEVEL]
+
+
+def to_sound(keep, t):
+    return bisect.bisect_left(keep, int(round(t * FRAMES_PER_S)))
+
+
+def main():
+    cmd, path = sys.argv[1], sys.argv[2]
+    args = [float(v) for v in sys.argv[3:]]
+    if cmd == "rms":
+        start, end, window = args
+        levels = frames(mono(path))
+        t = start
+        while t + window <= end + 1e-9:
+            sound = [level for level in levels[int(t * FRAMES_PER_S):int((t + window) * FRAMES_PER_S)]
+                     if level >= GAP_LEVEL]
+            if sound:
+                print("%.2f %.5f" % (t, math.sqrt(sum(x * x for x in sound) / len(sound))))
+            else:
+                print("%.2f gap" % t)
+            t += window
+    elif cmd == "onset":
+        after, level = args
+        samples = mono(path)
+        i = int(after * RATE)
+        while i + FRAME <= len(samples):
+            if rms(samples, i, i + FRAME) > level:
+                print("%.3f" % (i / RATE))
+                return
+            i += FRAME
+        print("none")
+    elif cmd == "gaps":
+        start, end = args
+        found = gaps(frames(mono(path)), int(start * FRAMES_PER_S), int(end * FRAMES_PER_S))
+        print("%d %.2f" % (len(found), sum(length for _, length in found)))
+        for at, length in found:
+            print("%.2f %.2f" % (at, length))
+    elif cmd == "tonal":
+        start, end = args
+        plain = mono(path)
+        # Differences whiten noise of any colour; pitched notes stay periodic.
+        samples = [b - a for a, b in zip(plain, plain[1:])]
+        size = int(0.04 * RATE)
+        lags = range(int(0.001 * RATE), int(0.02 * RATE) + 1)
+        peaks = []
+        t = start
+        while t + 0.04 + 0.02 <= end + 1e-9:
+            i = int(t * RATE)
+            peaks.append(max(correlation(samples[i:i + size], samples[i + lag:i + lag + size]) or 0.0
+                             for lag in lags))
+            t += 0.25
+        peaks.sort()
+        print("%.3f" % peaks[len(peaks) // 2] if peaks else "none")
+    elif cmd == "match":
+        ref, length, first, last = args
+        keep = sound_frames(path)
+        # Loudness on a log scale, so quiet and loud bands weigh alike.
+        bands = []
+        for band in BANDS:
+            levels = frames(mono(path, "%d-%d" % band))
+            bands.append([math.log(1e-4 + levels[i]) for i in keep if i < len(levels)])
+        size = min(len(curve) for curve in bands)
+        piece = int(length * FRAMES_PER_S) // PIECES
+        jitter = int(JITTER * FRAMES_PER_S)
+        r0 = to_sound(keep, ref)
+        lo, hi = to_sound(keep, first), to_sound(keep, last)
+        if r0 + piece * PIECES > size:
+            print("none -2")
+            return
+        # tables[k][t]: likeness of piece k of the reference to the sound from frame t.
+        tables = []
+        for k in range(PIECES):
+            table = {}
+            for t in range(max(lo + k * (piece - jitter), 0), min(hi + k * (piece + jitter), size - piece) + 1):
+                value = likeness(bands, r0 + k * piece, t, piece)
+                if value is not None:
+                    table[t] = value
+            tables.append(table)
+        best = (None, -2.0)
+        for t0 in range(lo, hi + 1):
+            if t0 not in tables[0]:
+                continue
+            total, at = tables[0][t0], t0
+            for k in range(1, PIECES):
+                options = [(tables[k][t], t) for t in range(at + piece - jitter, at + piece + jitter + 1)
+                           if t in tables[k]]
+                if not options:
+                    total = None
+                    break
+                value, at = max(options)
+                total += value
+            if total is not None and total / PIECES > best[1]:
+                best = (keep[t0] / FRAMES_PER_S, total / PIECES)
+        if best[0] is None:
+            print("none -2")
+        else:
+            print("%.2f %.3f" % best)
+    elif cmd == "expect":
+        start1, at, start2 = args
+        keep = sound_frames(path)
+        i = to_sound(keep, start2) + to_sound(keep, at) - to_sound(keep, start1)
+        print("%.2f" % (keep[i] / FRAMES_PER_S) if i < len(keep) else "none")
+    else:
+        sys.exit("unknown command " + cmd)
+
+
+main()
+PYTHON
+}
