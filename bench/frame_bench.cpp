@@ -29,12 +29,7 @@ void load_game_pictures()
     set_color_depth(32);
     back_buffer = create_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT);
     display = create_bitmap(DISPLAY_WIDTH, DISPLAY_HEIGHT);
-    intro_image = load_picture(intro_picture_file);
-    title_image = load_picture(title_picture_file);
-    background_image = load_picture(background_picture_file);
-    BITMAP* sheet = load_picture(sprite_sheet_file);
-    cut_sprites(sheet);
-    destroy_bitmap(sheet);
+    load_pictures();
 }
 
 // Sends standard output to /dev/null while it lives: the walk-on prints every tick.

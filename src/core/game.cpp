@@ -131,6 +131,11 @@ void init_game()
         fail_start_up("Cannot start the timer.");
     set_display();
     back_buffer = make_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT);
+    load_pictures();
+}
+
+void load_pictures()
+{
     intro_image = load_picture(intro_picture_file);
     title_image = load_picture(title_picture_file);
     background_image = load_picture(background_picture_file);

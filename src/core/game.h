@@ -59,6 +59,10 @@ void run_screen(const Screen& current);
 // Loads a picture after checking its file; ends the program with a clear message on failure.
 BITMAP* load_picture(const PictureFile& file);
 
+// Loads the intro, title and background pictures and the sprite sheet, in that order,
+// and cuts the sheet into the sprite families; the sheet itself is released.
+void load_pictures();
+
 // Cuts the sprite families out of a loaded sprite sheet (which the caller then destroys).
 void cut_sprites(BITMAP* sheet);
 

@@ -321,11 +321,7 @@ protected:
         display = create_bitmap(DISPLAY_WIDTH, DISPLAY_HEIGHT);
         screen = display;
         // The generated pictures in the build folder, as the game loads them.
-        title_image = load_picture(title_picture_file);
-        background_image = load_picture(background_picture_file);
-        BITMAP* sheet = load_picture(sprite_sheet_file);
-        cut_sprites(sheet);
-        destroy_bitmap(sheet);
+        load_pictures();
     }
     static BITMAP* display;
 };
