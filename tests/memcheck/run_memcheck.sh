@@ -58,7 +58,7 @@ mkdir -p "$work/config/alsa"
 echo 'pcm.!default { type null }' >"$work/config/alsa/asoundrc"
 export XDG_CONFIG_HOME="$work/config"
 
-key() { xdotool keydown "$1" sleep 0.15 keyup "$1"; }
+key() { xdotool keydown "$1" sleep 0.4 keyup "$1"; }
 valgrind "${valgrind_options[@]}" ./tapsprint >"$work/game.out" 2>"$work/game.log" </dev/null &
 game_pid=$!
 # Start-up under valgrind is slow: Space until the walk-on prints (a press leaves the intro
@@ -70,9 +70,14 @@ for _ in $(seq 60); do
   sleep 1
 done
 for _ in $(seq 300); do [ "$(wc -l <"$work/game.out")" -ge 60 ] && break; sleep 0.1; done
-key Escape
+# A frame under valgrind can outlast a short key press, so Esc is held for a second, again
+# until the game has gone.
 status=0
-for _ in $(seq 600); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 30); do
+  kill -0 "$game_pid" 2>/dev/null || break
+  xdotool keydown Escape sleep 1 keyup Escape
+  for _ in $(seq 20); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+done
 if kill -0 "$game_pid" 2>/dev/null; then
   kill "$game_pid"; echo "FAIL tapsprint did not exit after Esc under memcheck"; failed=1
 else
