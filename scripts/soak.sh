@@ -11,6 +11,7 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${TAPSPRINT_BUILD:-$source_dir/build}" && pwd)
 seconds=${1:-180}
 seed=${2:-$((RANDOM * 32768 + RANDOM))}
+[[ $seconds =~ ^[0-9]+$ && $seed =~ ^[0-9]+$ ]] || { echo "usage: scripts/soak.sh [SECONDS] [SEED] (whole numbers)" >&2; exit 2; }
 growth_limit_kb=512
 walk_on_ticks=721
 
