@@ -1,4 +1,4 @@
-// The XM writer: lays an XmModule out byte by byte, little-endian, as FastTracker 2 version 1.04 files are.
+// The XM writer: lays an XmModule out byte by byte, little-endian, as XM files of version 1.04 are.
 #include "music_xm.h"
 
 #include <algorithm>
