@@ -24,14 +24,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "frame_rate_probe.sh: Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -n 1 "$work/display")
-mkdir -p "$work/config/alsa"
-echo 'pcm.!default { type null }' >"$work/config/alsa/asoundrc"
-export XDG_CONFIG_HOME="$work/config"
+# shellcheck source=../tests/support/silent_display.sh
+source "$source_dir/tests/support/silent_display.sh"
+start_silent_display "$work" || { echo "frame_rate_probe.sh: cannot start the display"; exit 1; }
 
 cd "$build"
 for ((round = 1; round <= rounds; round++)); do

@@ -48,15 +48,9 @@ done
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   echo "FAIL: Xvfb and xdotool are needed for the game under memcheck"; exit 1
 fi
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -n 1 "$work/display")
-# Sound goes to ALSA's null device, so the music code really streams.
-mkdir -p "$work/config/alsa"
-echo 'pcm.!default { type null }' >"$work/config/alsa/asoundrc"
-export XDG_CONFIG_HOME="$work/config"
+# shellcheck source=../support/silent_display.sh
+source "$here/../support/silent_display.sh"
+start_silent_display "$work" || { echo "FAIL: cannot start the display"; exit 1; }
 
 key() { xdotool keydown "$1" sleep 0.4 keyup "$1"; }
 valgrind "${valgrind_options[@]}" ./tapsprint >"$work/game.out" 2>"$work/game.log" </dev/null &
