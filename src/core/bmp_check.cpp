@@ -1,8 +1,9 @@
 // Checks a BMP file's headers before Allegro is allowed to read it.
 #include "core/bmp_check.h"
 
+#include "core/platform.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -11,7 +12,7 @@ constexpr std::size_t FILE_HEADER_SIZE = 14;
 constexpr std::uint32_t WINDOWS_HEADER_SIZE = 40;  // Windows 3.x BITMAPINFOHEADER
 constexpr std::uint32_t OS2_HEADER_SIZE = 12;      // OS/2 1.x BITMAPCOREHEADER
 constexpr std::int64_t LARGEST_SIDE = 16384;       // far beyond any picture the game reads
-constexpr long LARGEST_FILE = 64L * 1024 * 1024;
+constexpr std::size_t LARGEST_FILE = 64u * 1024 * 1024;
 
 constexpr std::uint32_t BI_RGB = 0;
 constexpr std::uint32_t BI_BITFIELDS = 3;
@@ -113,22 +114,11 @@ std::string check_bmp_bytes(const unsigned char* data, std::size_t size, int min
 
 std::string check_bmp_file(const char* path, int min_width, int min_height)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return "is missing or cannot be opened";
     std::vector<unsigned char> bytes;
-    unsigned char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (bytes.size() > std::size_t(LARGEST_FILE))
-            break;
-    }
-    const bool failed = std::ferror(file);
-    std::fclose(file);
-    if (failed)
-        return "cannot be read";
-    if (bytes.size() > std::size_t(LARGEST_FILE))
-        return "is larger than " + std::to_string(LARGEST_FILE / (1024 * 1024)) + " MB, far too big for a picture of the game";
+    const std::string problem = read_data_file(path, LARGEST_FILE, bytes);
+    if (problem.rfind("is larger than", 0) == 0)
+        return problem + ", far too big for a picture of the game";
+    if (!problem.empty())
+        return problem;
     return check_bmp_bytes(bytes.data(), bytes.size(), min_width, min_height);
 }

@@ -118,8 +118,8 @@ TEST_F(BmpCheck, DefectiveFilesGetAClearReason)
 
 TEST_F(BmpCheck, MissingFileAndFolderAreReported)
 {
-    EXPECT_EQ(check_bmp_file((folder + "/nothing.bmp").c_str(), 80, 60), "is missing or cannot be opened");
-    EXPECT_EQ(check_bmp_file(folder.c_str(), 80, 60), "cannot be read");
+    EXPECT_EQ(check_bmp_file((folder + "/nothing.bmp").c_str(), 80, 60), "is missing");
+    EXPECT_EQ(check_bmp_file(folder.c_str(), 80, 60), "is not a regular file");
 }
 
 TEST_F(BmpCheck, LoadPictureEndsTheProgramNamingTheFile)
