@@ -152,7 +152,7 @@ audio_wait_picture() {
   end=$(($(audio_us) + timeout * 1000000))
   while [ "$(audio_us)" -lt "$end" ]; do
     audio_game_running || audio_fail "the game exited before showing a picture"
-    if xdotool search --name '^tapsprint$' >/dev/null 2>&1; then
+    if xdotool search --name '^Tap Sprint$' >/dev/null 2>&1; then
       spread=$(xwd -root -silent | convert xwd:- -format '%[fx:standard_deviation]' info: 2>/dev/null || echo 0)
       if awk -v s="$spread" 'BEGIN{exit !(s > 0.02)}'; then
         audio_log "the game shows a picture"
