@@ -30,7 +30,7 @@ window_class=$(sed -n 's/^StartupWMClass=//p' "$TAPSPRINT_SOURCE/packaging/tapsp
 start_xvfb
 # ALSA is pointed at a card that does not exist, so that any attempt at sound shows on stderr.
 mkdir -p "$E2E_WORK/config/alsa"
-echo 'pcm.!default { type hw card 99 }' >"$E2E_WORK/config/alsa/asoundrc"
+echo 'pcm.!default { type hw card "nosuchcard" }' >"$E2E_WORK/config/alsa/asoundrc"
 
 # ---------------------------------------------------------------------------
 # The command line. Each case: arguments (one string, split on spaces; "EMPTY" is one empty
