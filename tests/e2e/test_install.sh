@@ -104,7 +104,9 @@ version=$(sed -n 's/^project(tapsprint VERSION \([0-9.]*\).*/\1/p' "$source_dir/
   fail "the launcher does not pass --version on"
 status=0
 env -u DISPLAY "$work/bin/tapsprint" --no-such-option 2>"$work/usage" || status=$?
-[ "$status" -eq 2 ] && grep -q '^Usage: tapsprint' "$work/usage" || fail "the launcher does not pass a wrong argument on"
+if [ "$status" -ne 2 ] || ! grep -q '^Usage: tapsprint' "$work/usage"; then
+  fail "the launcher does not pass a wrong argument on"
+fi
 
 # entry_command DESKTOP_FILE: a script that runs the entry's Exec command as a menu would, with a
 # minimal environment whose PATH has only the system folders (and whatever PATH_FIRST adds); prints its path.

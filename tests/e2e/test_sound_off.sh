@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # End-to-end: a player turns the sound off through Allegro's own configuration file, ~/.allegrorc
 # with "[sound]" and "digi_card = 0", and the game runs silent.
 #  - ALSA pointed at a card that does not exist: without the file ALSA complains on stderr (this
@@ -18,7 +19,7 @@ echo 'pcm.!default { type hw card "nosuchcard" }' >"$AUDIO_WORK/no-card/alsa/aso
 # run_without_card NAME HOME: plays the intro with ALSA's default on a missing card, quits with Esc,
 # expects status 0; the game's stderr is left in $AUDIO_WORK/NAME.err.
 run_without_card() {
-  local name=$1 home=$2 pid status=0
+  local name=$1 home=$2
   (cd "$AUDIO_BUILD" && exec env -u PULSE_SERVER HOME="$home" XDG_CONFIG_HOME="$AUDIO_WORK/no-card" ./tapsprint) \
     >"$AUDIO_WORK/$name.out" 2>"$AUDIO_WORK/$name.err" </dev/null &
   AUDIO_GAME_PID=$!
