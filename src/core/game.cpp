@@ -2,6 +2,7 @@
 #include "core/game.h"
 
 #include "core/bmp_check.h"
+#include "core/platform.h"
 #include "music/music.h"
 
 #include <cstdio>
@@ -39,6 +40,11 @@ static const SpriteFamily sprite_families[] = {
     {companion_frames, 6, 20, 5, 6},
     {&finish_marker, 1, 26, 4, 8},
 };
+
+// How desktops name the game's window; the class is the desktop entry's StartupWMClass.
+static const char* const WINDOW_TITLE = "Tap Sprint";
+static const char* const WINDOW_INSTANCE = "tapsprint";
+static const char* const WINDOW_CLASS = "TapSprint";
 
 static bool allegro_started = false;
 static bool display_set = false;
@@ -116,7 +122,7 @@ static void set_display()
 
 void init_game()
 {
-    if (allegro_init() != 0) {
+    if (init_allegro_with_window_name(WINDOW_TITLE, WINDOW_INSTANCE, WINDOW_CLASS) != 0) {
         const std::string reason = allegro_error[0] ? std::string(" (") + allegro_error + ")" : "";
         fail_start_up("Cannot start the game's graphics system" + reason +
                       ". Tap Sprint needs a graphical desktop: an X display named by DISPLAY.");

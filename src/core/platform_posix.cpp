@@ -1,6 +1,9 @@
 // The operating system beside Allegro on Linux and other POSIX systems.
 #include "core/platform.h"
 
+#include <allegro.h>
+#include <xalleg.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,4 +54,15 @@ std::string read_data_file(const char* path, std::size_t limit, std::vector<unsi
     }
     close(fd);
     return "";
+}
+
+int init_allegro_with_window_name(const char* title, const char* instance_name, const char* class_name)
+{
+    // Allegro's X11 port puts the class on its window as it creates it, inside allegro_init, and
+    // names the window after the program there; the title can only follow.
+    xwin_set_window_name(instance_name, class_name);
+    const int result = allegro_init();
+    if (result == 0)
+        set_window_title(title);
+    return result;
 }
