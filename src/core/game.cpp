@@ -2,6 +2,7 @@
 #include "core/game.h"
 
 #include "core/bmp_check.h"
+#include "core/platform.h"
 #include "music/music.h"
 
 #include <cstdio>
@@ -122,6 +123,7 @@ void init_game()
                       ". Tap Sprint needs a graphical desktop: an X display named by DISPLAY.");
     }
     allegro_started = true;
+    install_signal_handlers();
     init_sound_and_music();
     set_color_depth(32);
     if (install_keyboard() != 0)
@@ -144,14 +146,25 @@ void load_pictures()
     destroy_bitmap(sheet);
 }
 
+// After a long pause (a suspended machine, Ctrl+Z) only the last MAX_BACKLOG_TICKS are
+// worked off, so the player sees what happens next instead of its result. The excess is
+// taken off atomically, so a tick the timer adds meanwhile is not lost.
+static void cut_backlog()
+{
+    const int backlog = pending_ticks;
+    if (backlog > MAX_BACKLOG_TICKS)
+        pending_ticks -= backlog - MAX_BACKLOG_TICKS;
+}
+
 void run_screen(const Screen& current)
 {
     current.enter();
     while (!current.is_finished()) {
         poll_music();
         while (pending_ticks > 0) {
+            cut_backlog();
             poll_mouse();
-            if (key[KEY_ESC] || close_button_pressed)
+            if (key[KEY_ESC] || close_button_pressed || termination_requested())
                 quit_requested = true;
             current.tick();
             pending_ticks--;

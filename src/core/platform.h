@@ -10,3 +10,18 @@
 // Returns "" on success, otherwise a phrase to follow the file's name: "is missing",
 // "cannot be opened: permission denied", "is not a regular file", "is larger than N MB", ...
 std::string read_data_file(const char* path, std::size_t limit, std::vector<unsigned char>& bytes);
+
+// Takes over the signals a desktop sends: Ctrl+C, kill and logout (SIGINT, SIGTERM, SIGHUP) only
+// ask the game to end, as Esc does; a crash (SIGSEGV, SIGFPE, SIGBUS, SIGILL, SIGABRT, SIGQUIT)
+// ends the process at once with the signal's usual status; a closed output (SIGPIPE) is
+// harmless; a lost display connection ends the game at once with status 1 and one line on
+// standard error. Called once, right after Allegro is up, so that Allegro's own handlers
+// (which shut the library down inside the signal) never run.
+void install_signal_handlers();
+
+// True once a termination signal has arrived; the frame loop treats it like Esc.
+bool termination_requested();
+
+// Writes text and a newline to standard output if that can be done without waiting;
+// when the output is closed, full or stalled, the line is lost instead.
+void write_output_line(const std::string& text);

@@ -1,0 +1,33 @@
+# Checks that Ctrl+C, kill and logout (SIGINT, SIGTERM, SIGHUP) end the game as Esc does, on every screen, every time.
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "$(dirname "$0")/lib.sh"
+
+# Each signal on each screen this many times; a fault that shows once in ten tries needs many.
+ROUNDS=${TAPSPRINT_SIGNAL_ROUNDS:-3}
+
+require_generated_files
+start_xvfb
+
+slowest=0
+runs=0
+for ((round = 1; round <= ROUNDS; round++)); do
+  for screen in intro title race; do
+    for signal in INT TERM HUP; do
+      name="$signal-$screen-$round"
+      reach_screen "$name" "$screen"
+      pid=$(game_process)
+      [ -n "$pid" ] || fail "$name: cannot find the game's process"
+      kill -s "$signal" "$pid"
+      took=$(gone_ms "$pid" 20)
+      expect_exit 0 5
+      [ -z "$(game_errors)" ] || fail "$name: the game wrote to standard error: $(game_errors)"
+      expect_display_released
+      note "$name: status 0, ended $took ms after the signal"
+      ((took <= slowest)) || slowest=$took
+      runs=$((runs + 1))
+    done
+  done
+done
+note "$runs runs; the slowest ended $slowest ms after its signal"
+echo "PASS"
