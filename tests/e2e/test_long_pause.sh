@@ -26,8 +26,9 @@ for ((round = 1; round <= ROUNDS; round++)); do
   elapsed_ms=$(($(now_ms) - resumed_ms))
   ran=$(($(trace_lines) - before))
   # Ticks that may have run: the kept backlog, every tick of the time since the game went on,
-  # and one for the screenshot-free polling's rounding.
-  allowed=$((BACKLOG_KEPT + elapsed_ms * 30 / 1000 + 2))
+  # and a few more: the tick under way when the game was stopped, ticks that arrived just
+  # before the stop, the rounding of the elapsed time. Without the cut, 150 more would run.
+  allowed=$((BACKLOG_KEPT + elapsed_ms * 30 / 1000 + 5))
   ((ran <= allowed)) ||
     fail "$name: $ran walk-on ticks ran within $elapsed_ms ms of a $PAUSE_SECONDS s pause; at most $allowed may"
   note "$name: $ran walk-on ticks within $elapsed_ms ms after a $PAUSE_SECONDS s pause (at most $allowed)"
