@@ -35,7 +35,7 @@ make_pictures() {
     case $type in
       game) cp "$build/bmp/$picture.bmp" "$dir/bmp/" ;;
       # The sprite sheet keeps its layout in the top-left corner; the rest is padding.
-      *) convert "$build/bmp/$picture.bmp" -background gray -extent 1600x1250 $type BMP3:"$dir/bmp/$picture.bmp" ;;
+      *) convert "$build/bmp/$picture.bmp" -background gray -extent 1600x1250 $type -compress None BMP3:"$dir/bmp/$picture.bmp" ;;
     esac
   done
 }
@@ -49,9 +49,16 @@ peak_kb() {
   for ((i = 0; i < 300; i++)); do
     sleep 0.1
     kill -0 "$game_pid" 2>/dev/null || { echo "the game ended: $(grep -v ALSA "$work/game.err")" >&2; game_pid=; return 1; }
-    [ "$(convert "xwd:-" -format '%[fx:mean]' info: < <(xwd -root -silent))" != 0 ] && break
+    [ "$(xwd -root -silent | convert xwd:- -format '%[fx:mean>0]' info:)" = 1 ] && break
   done
+  ((i < 300)) || { echo "nothing was drawn within 30 s" >&2; return 1; }
   sleep 1
+  if grep -q '^tapsprint:' "$work/game.err"; then
+    echo "the game refused the pictures: $(grep '^tapsprint:' "$work/game.err")" >&2
+    kill "$game_pid" && wait "$game_pid" 2>/dev/null || true
+    game_pid=
+    return 1
+  fi
   peak=$(awk '/^VmHWM/ {print $2}' "/proc/$game_pid/status")
   kill "$game_pid" && wait "$game_pid" 2>/dev/null || true
   game_pid=
@@ -59,7 +66,7 @@ peak_kb() {
 }
 
 echo "peak resident memory (VmHWM) with the pictures at 1600x1250 = 2000000 pixels each:"
-for depth in game "-type TrueColor" "-type TrueColorAlpha" "-type Palette" "-type Bilevel"; do
+for depth in game "-type TrueColor" "-alpha on -define bmp3:alpha=true" "-type Palette" "-type Bilevel"; do
   dir="$work/${depth// /_}"
   make_pictures "$dir" "$depth"
   label=$([ "$depth" = game ] && echo "the game's own pictures" || echo "$depth ($(stat -c %s "$dir/bmp/intro.bmp") bytes a file)")
