@@ -477,3 +477,19 @@ expect_display_released() {
   windows=$(xwininfo -root -children | grep -c '^ *0x' || true)
   ((windows == 0)) || fail "$windows window(s) left on the display after the game ended"
 }
+
+SLOWEST_MS=0  # the longest a game took to be gone in fault_run
+# fault_run NAME SCREEN COMMAND...: brings the game to SCREEN, runs COMMAND with the game's
+# pid as its last argument, waits for the game to end (fails when it still runs 20 s later),
+# sets GAME_STATUS and GONE_MS (how long it took) and keeps the longest in SLOWEST_MS.
+fault_run() {
+  local name=$1 screen=$2 pid
+  shift 2
+  reach_screen "$name" "$screen"
+  pid=$(game_process)
+  [ -n "$pid" ] || fail "$name: cannot find the game's process"
+  "$@" "$pid"
+  GONE_MS=$(gone_ms "$pid" 20)
+  wait_game_exit 5
+  ((GONE_MS <= SLOWEST_MS)) || SLOWEST_MS=$GONE_MS
+}

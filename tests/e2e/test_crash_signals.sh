@@ -13,25 +13,18 @@ start_xvfb
 # No core files in the build folder, whatever the machine's core settings.
 ulimit -c 0
 
-slowest=0
 runs=0
 for screen in "${SCREENS[@]}"; do
   for signal in "${SIGNALS[@]}"; do
     name="$signal-$screen-$runs"
-    reach_screen "$name" "$screen"
-    pid=$(game_process)
-    [ -n "$pid" ] || fail "$name: cannot find the game's process"
-    kill -s "$signal" "$pid"
-    took=$(gone_ms "$pid" 20)
-    wait_game_exit 5
+    fault_run "$name" "$screen" kill -s "$signal"
     # The timeout wrapper passes the signal on, so the status is the shell's 128 + signal number.
     expected=$((128 + $(kill -l "$signal")))
     [ "$GAME_STATUS" -eq "$expected" ] || fail "$name: status $GAME_STATUS instead of $expected (SIG$signal)"
     expect_display_released
-    note "$name: status $GAME_STATUS, gone $took ms after the signal"
-    ((took <= slowest)) || slowest=$took
+    note "$name: status $GAME_STATUS, gone $GONE_MS ms after the signal"
     runs=$((runs + 1))
   done
 done
-note "$runs runs; the slowest was gone $slowest ms after its signal"
+note "$runs runs; the slowest was gone $SLOWEST_MS ms after its signal"
 echo "PASS"

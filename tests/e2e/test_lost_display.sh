@@ -7,29 +7,28 @@ ROUNDS=${TAPSPRINT_LOST_DISPLAY_ROUNDS:-7}
 
 require_generated_files
 
-# The X server is ended as a logout does (SIGTERM) or as a crash does (SIGKILL), in turn.
-slowest=0
+# end_display SIGNAL GAME_PID: ends the X server as a logout does (TERM) or as a crash does (KILL).
+end_display() {
+  kill -s "$1" "$XVFB_PID"
+  wait "$XVFB_PID" 2>/dev/null || true
+  XVFB_PID=""
+}
+
 runs=0
 for ((round = 1; round <= ROUNDS; round++)); do
   for screen in intro title race; do
     how=$([ $((runs % 2)) -eq 0 ] && echo TERM || echo KILL)
     name="xvfb-$how-$screen-$round"
     start_xvfb
-    reach_screen "$name" "$screen"
-    pid=$(game_process)
-    [ -n "$pid" ] || fail "$name: cannot find the game's process"
-    kill -s "$how" "$XVFB_PID"
-    wait "$XVFB_PID" 2>/dev/null || true
-    XVFB_PID=""
-    took=$(gone_ms "$pid" 20)
-    expect_exit 1 5
+    # A game that is gone holds no sound device or any other file any more.
+    fault_run "$name" "$screen" end_display "$how"
+    [ "$GAME_STATUS" -eq 1 ] || fail "$name: status $GAME_STATUS instead of 1: $(game_errors)"
     said=$(game_errors)
     [ "$(wc -l <<<"$said")" -eq 1 ] && grep -qi 'display' <<<"$said" ||
       fail "$name: standard error is not one line about the display: $said"
-    note "$name: status 1, gone $took ms after the X server; said: $said"
-    ((took <= slowest)) || slowest=$took
+    note "$name: status 1, gone $GONE_MS ms after the X server; said: $said"
     runs=$((runs + 1))
   done
 done
-note "$runs runs; the slowest game was gone $slowest ms after its X server"
+note "$runs runs; the slowest game was gone $SLOWEST_MS ms after its X server"
 echo "PASS"

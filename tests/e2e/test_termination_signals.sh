@@ -9,25 +9,19 @@ ROUNDS=${TAPSPRINT_SIGNAL_ROUNDS:-3}
 require_generated_files
 start_xvfb
 
-slowest=0
 runs=0
 for ((round = 1; round <= ROUNDS; round++)); do
   for screen in intro title race; do
     for signal in INT TERM HUP; do
       name="$signal-$screen-$round"
-      reach_screen "$name" "$screen"
-      pid=$(game_process)
-      [ -n "$pid" ] || fail "$name: cannot find the game's process"
-      kill -s "$signal" "$pid"
-      took=$(gone_ms "$pid" 20)
-      expect_exit 0 5
+      fault_run "$name" "$screen" kill -s "$signal"
+      [ "$GAME_STATUS" -eq 0 ] || fail "$name: status $GAME_STATUS instead of 0: $(game_errors)"
       [ -z "$(game_errors)" ] || fail "$name: the game wrote to standard error: $(game_errors)"
       expect_display_released
-      note "$name: status 0, ended $took ms after the signal"
-      ((took <= slowest)) || slowest=$took
+      note "$name: status 0, ended $GONE_MS ms after the signal"
       runs=$((runs + 1))
     done
   done
 done
-note "$runs runs; the slowest ended $slowest ms after its signal"
+note "$runs runs; the slowest ended $SLOWEST_MS ms after its signal"
 echo "PASS"
