@@ -438,8 +438,17 @@ game_process() {
 reach_screen() {
   case $2 in
     intro)
-      start_game "$1" "$TAPSPRINT_BUILD"
-      wait_for_screen "$1-intro" 60 same_picture "$(enlarged intro)"
+      local attempt
+      for attempt in 1 2 3; do
+        start_game "$1" "$TAPSPRINT_BUILD"
+        wait_for_screen "$1-intro" 60 intro_or_title
+        same_picture "$(enlarged intro)" "$LAST_SHOT" && break
+        # A loaded machine can show the whole intro between two screenshots.
+        ((attempt < 3)) || fail "three times the intro had ended before a screenshot saw it"
+        note "the intro had ended before a screenshot saw it (slow machine); starting again"
+        hold_key Escape
+        expect_exit 0 20
+      done
       ;;
     title) start_at_title "$1" ;;
     race)
@@ -450,6 +459,11 @@ reach_screen() {
     *) fail "reach_screen: no screen called $2" ;;
   esac
   sleep "0.$((RANDOM % 10))$((RANDOM % 10))"
+}
+
+# intro_or_title SHOT: the intro picture, or the title that follows it.
+intro_or_title() {
+  same_picture "$(enlarged intro)" "$1" || is_title 0 "$1"
 }
 
 # gone_ms PID SECONDS: waits until process PID has ended; prints how many milliseconds that

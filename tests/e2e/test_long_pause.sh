@@ -3,7 +3,7 @@ set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
-PAUSE_SECONDS=5   # 150 ticks, well over the 60 that are kept
+PAUSE_SECONDS=10  # 300 ticks, far over the 60 that are kept
 BACKLOG_KEPT=60
 ROUNDS=${TAPSPRINT_PAUSE_ROUNDS:-3}
 
@@ -25,10 +25,11 @@ for ((round = 1; round <= ROUNDS; round++)); do
   wait_for_trace $((before + BACKLOG_KEPT)) 30
   elapsed_ms=$(($(now_ms) - resumed_ms))
   ran=$(($(trace_lines) - before))
-  # Ticks that may have run: the kept backlog, every tick of the time since the game went on,
-  # and a few more: the tick under way when the game was stopped, ticks that arrived just
-  # before the stop, the rounding of the elapsed time. Without the cut, 150 more would run.
-  allowed=$((BACKLOG_KEPT + elapsed_ms * 30 / 1000 + 5))
+  # Ticks that may have run: the kept backlog; a backlog the game had not worked off yet when
+  # it was stopped (a loaded machine holds it up now and then), which it may finish before the
+  # timer notices the pause, itself at most the kept length; every tick of the time since the
+  # game went on; and a few for rounding. Without the cut, 300 or more would run.
+  allowed=$((2 * BACKLOG_KEPT + elapsed_ms * 30 / 1000 + 5))
   ((ran <= allowed)) ||
     fail "$name: $ran walk-on ticks ran within $elapsed_ms ms of a $PAUSE_SECONDS s pause; at most $allowed may"
   note "$name: $ran walk-on ticks within $elapsed_ms ms after a $PAUSE_SECONDS s pause (at most $allowed)"
