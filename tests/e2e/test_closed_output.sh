@@ -36,7 +36,7 @@ walk_on_moves() {
   ((n > 0)) || fail "$1: the walk-on stood still for two seconds: the game is stalled (see $(viewable "$second"))"
 }
 
-for output in closed full; do
+for output in ${TAPSPRINT_OUTPUTS:-closed full}; do
   note "standard output $output"
   fifo="$E2E_WORK/$output.fifo"
   mkfifo "$fifo"
