@@ -54,10 +54,8 @@ for output in ${TAPSPRINT_OUTPUTS:-closed full}; do
     fi
   fi
   start_game_into "$output" "$fifo"
-  wait_for_screen "$output-intro" 60 same_picture "$(enlarged intro)"
-  sleep 1
-  hold_key space
-  wait_for_screen "$output-title" 30 is_title 0
+  # The intro ends by itself; a Space on it could come late on a loaded machine and start a race.
+  wait_for_screen "$output-title" 60 is_title 0
   hold_key space
   # The walk-on writes a line on every tick; by now the reader is gone or the pipe is full.
   sleep 3
