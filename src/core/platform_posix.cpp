@@ -110,13 +110,9 @@ void write_output_line(const std::string& text)
     while (ready < 0 && errno == EINTR);
     if (ready != 1 || (output.revents & POLLOUT) == 0 || (output.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
         return;
-    std::size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t written = write(STDOUT_FILENO, line.data() + done, line.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        done += std::size_t(written);
-    }
+    // A trace line is far shorter than PIPE_BUF, so a pipe with room takes it whole at once.
+    ssize_t written;
+    do
+        written = write(STDOUT_FILENO, line.data(), line.size());
+    while (written < 0 && errno == EINTR);
 }
