@@ -14,7 +14,7 @@ stop_reader() {
     READER_PID=""
   fi
 }
-trap 'status=$?; stop_reader; (exit $status); cleanup' EXIT
+trap 'status=$?; set +e; stop_reader; (exit $status); cleanup' EXIT
 
 # start_game_into NAME FIFO: start_game, with standard output going into FIFO instead of a file.
 start_game_into() {
