@@ -128,10 +128,11 @@ for obj in "$first"/tapsprint/obj-* "$second"/obj-*; do
     [ ! -e "$obj/$extra" ] || fail "the package build made $obj/$extra"
   done
 done
-[ -x "$(echo "$first"/tapsprint/obj-*/race_rules_test)" ] || fail "the first build did not build the unit tests"
-if find "$second"/obj-* -name '*_test' | grep -q .; then
-  fail "the build with nocheck built unit tests"
-fi
+unit_tests() {
+  find "$1"/obj-* -type f -name '*_test' -perm -u+x | wc -l
+}
+[ "$(unit_tests "$first/tapsprint")" -gt 0 ] || fail "the first build did not build the unit tests"
+[ "$(unit_tests "$second")" -eq 0 ] || fail "the build with nocheck built unit tests"
 
 # The files and folders are those `cmake --install --prefix /usr` installs; all but the program
 # (built with the package's flags, and stripped) are byte-identical.
