@@ -80,6 +80,11 @@ build_package() {
   echo "ok: package built in $sources (umask $mask, DEB_BUILD_OPTIONS='$options') in $(($(date +%s) - started)) s"
 }
 
+# How many unit test programs the build from the sources in $1 made.
+unit_tests() {
+  find "$1"/obj-* -type f -name '*_test' -perm -u+x | wc -l
+}
+
 # The version comes from one place: the changelog names CMake's project version.
 version=$(sed -n 's/^project(tapsprint VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 changelog_version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
@@ -101,7 +106,6 @@ build_package "$second" 022 "parallel=2 nocheck"
 first=$work/one
 deb=$first/tapsprint_${version}_$arch.deb
 [ -f "$deb" ] || fail "the first build made no tapsprint_${version}_$arch.deb: $(ls "$first")"
-
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package version is not $version"
 
 # Reproducible: every .deb of the second build is byte-identical to the first one's.
@@ -128,9 +132,6 @@ for obj in "$first"/tapsprint/obj-* "$second"/obj-*; do
     [ ! -e "$obj/$extra" ] || fail "the package build made $obj/$extra"
   done
 done
-unit_tests() {
-  find "$1"/obj-* -type f -name '*_test' -perm -u+x | wc -l
-}
 [ "$(unit_tests "$first/tapsprint")" -gt 0 ] || fail "the first build did not build the unit tests"
 [ "$(unit_tests "$second")" -eq 0 ] || fail "the build with nocheck built unit tests"
 
