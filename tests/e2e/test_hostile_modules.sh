@@ -35,12 +35,13 @@ out = b"Extended Module: " + b"hostile".ljust(20, b" ") + b"\x1a" + b"tapsprint 
 out += struct.pack("<HIHHHHHHHH", 0x0104, 276, 1, 0, 2, 1, 1, 1, 6, bpm) + bytes(256)
 out += struct.pack("<IBHH", 9, 0, 2, len(cells)) + cells
 sample = bytes([40, 0, 0, 0] * 64)  # deltas: a saw
-length = 0x7FFFFFF0 if fault == "sample_past_file" else len(sample)
+# A looped sample is cut at its loop's end by the reader: the long one is not looped, so all of it is read.
+length, loop_type = (0x7FFFFFF0, 0) if fault == "sample_past_file" else (len(sample), 1)
 envelope = struct.pack("<24H", 0, 64, 100, 64, *([0] * 20)) + bytes(48)
 instrument = struct.pack("<I22sBHI", 263, b"saw", 0, 1, 40) + bytes(96) + envelope
 instrument += bytes([2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0]) + struct.pack("<HH", 0, 0)
 instrument = instrument.ljust(263, b"\0")
-header = struct.pack("<IIIBbBBbB22s", length, 0, len(sample), 64, 0, 1, 128, 0, 0, b"saw")
+header = struct.pack("<IIIBbBBbB22s", length, 0, len(sample), 64, 0, loop_type, 128, 0, 0, b"saw")
 open(path, "wb").write(out + instrument + header + sample)
 PYTHON
 }
