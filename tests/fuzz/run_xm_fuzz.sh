@@ -5,7 +5,8 @@
 #   SECONDS    fuzzing time (default 40)
 #   BUILD_DIR  the main build folder (default: $TAPSPRINT_BUILD, else build); its xm/bgmusic.xm seeds the corpus
 # DUMB is built from Debian's source package with clang, AddressSanitizer and UndefinedBehaviorSanitizer
-# (shifts of negative numbers and signed overflow, which its mixer does by design, are left out there),
+# (left out there: shifts of negative numbers and signed overflow, which its mixer does by design, and
+# adding 0 to the null cell list of an empty pattern, which real modules have),
 # once, into BUILD_DIR/fuzz/xm; the corpus grows in BUILD_DIR/fuzz/xm/corpus from run to run, failing
 # inputs go to BUILD_DIR/fuzz/xm/artifacts. Real modules from Debian's game data packages seed it too.
 # An input fails when it passes the check and then crashes, reads or writes out of bounds, divides by
@@ -36,7 +37,7 @@ if [ ! -s "$library" ]; then
   tar -xf "$sources"/libdumb_*.orig.tar.* -C "$work/dumb" --strip-components=1
   find "$work/dumb/src/core" "$work/dumb/src/helpers" "$work/dumb/src/it" -name '*.c' -print0 |
     xargs -0 -P "$(nproc)" -I{} sh -c 'clang -c -O1 -g "$@" -w -I"$0/dumb/include" "{}" -o "$0/objects/$(basename "{}" .c).o"' \
-      "$work" "${sanitizers[@]}" -fsanitize=fuzzer-no-link -fno-sanitize=shift,signed-integer-overflow
+      "$work" "${sanitizers[@]}" -fsanitize=fuzzer-no-link -fno-sanitize=shift,signed-integer-overflow,pointer-overflow
   ar rcs "$library.part" "$work"/objects/*.o && mv "$library.part" "$library"
 fi
 # Debian's own dumb.h declares the same library as the upstream tarball's, in a form C++ compiles.
