@@ -217,7 +217,7 @@ TEST(XmCheck, ModulesAtTheLimitsAreAcceptedAndPlay)
         {"a note-off naming the module's instrument", with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0x83, 97, 1, 0x80}}}; })},
         {"16 samples in one instrument", with([](TinyModule& m) { m.instruments = {std::vector<std::uint32_t>(16, 4)}; })},
         {"an instrument without samples", with([](TinyModule& m) { m.instruments.push_back({}); })},
-        {"an instrument header of FT2's 263 bytes cut to the 243 read", with([](TinyModule& m) { m.instrument_header_size = 243; })},
+        {"an instrument header cut from the usual 263 bytes to the 243 read", with([](TinyModule& m) { m.instrument_header_size = 243; })},
         {"an envelope of 12 points", with([](TinyModule& m) { m.volume_points = 12; })},
         {"a bad envelope that is off", with([](TinyModule& m) { m.volume_points = 13; m.volume_type = 0; })},
     };
