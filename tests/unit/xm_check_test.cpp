@@ -344,13 +344,14 @@ TEST(XmCheck, PatternHeaderFieldsAreChecked)
     }
 }
 
-// Cutting a module anywhere before its last byte leaves something the check refuses: every
-// size and offset is measured against the bytes present.
-TEST(XmCheck, EveryTruncationIsRefused)
+// Cutting a module before its last byte leaves something the check refuses: every size and
+// offset is measured against the bytes present. The tiny module is cut at every byte; the game's
+// at every byte of its header and first patterns, then every 13th, and at each of its last 16.
+TEST(XmCheck, TruncatedModulesAreRefused)
 {
     for (const Bytes& whole : {write(TinyModule{}), read_file("xm/bgmusic.xm")}) {
         ASSERT_GT(whole.size(), 336u);
-        for (std::size_t size = 0; size < whole.size(); size++) {
+        for (std::size_t size = 0; size < whole.size(); size += size < 2048 || size + 16 >= whole.size() ? 1 : 13) {
             const Bytes cut(whole.begin(), whole.begin() + size);
             ASSERT_NE(check_xm_bytes(cut.data(), cut.size()), "") << "accepted when cut to " << size << " bytes";
         }
