@@ -1,14 +1,33 @@
 // Background music: one tracker module streamed through DUMB into Allegro's sound output.
 #include "music/music.h"
 
+#include "core/platform.h"
+#include "music/xm_check.h"
+
 #include <allegro.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 DUH* music_module = nullptr;
 AL_DUH_PLAYER* music_player = nullptr;
 
 static const char* const MUSIC_PATH = "xm/bgmusic.xm";
+
+// Reads, checks and loads the module; one line on standard error if it is there but refused.
+static DUH* load_music_module()
+{
+    std::vector<unsigned char> bytes;
+    std::string fault = read_data_file(MUSIC_PATH, MUSIC_MAX_BYTES, bytes);
+    if (fault == "is missing")
+        return nullptr;
+    DUH* module = fault.empty() ? load_checked_xm(bytes.data(), bytes.size(), fault) : nullptr;
+    if (!module)
+        std::fprintf(stderr, "tapsprint: music off: %s %s\n", MUSIC_PATH, fault.c_str());
+    return module;
+}
 
 void init_sound_and_music()
 {
@@ -16,8 +35,7 @@ void init_sound_and_music()
         allegro_message("Error initialising sound system\n%s\n", allegro_error);
     std::atexit(dumb_exit);
     set_mixer_quality(0);
-    dumb_register_stdfiles();
-    music_module = dumb_load_xm_quick(MUSIC_PATH);
+    music_module = load_music_module();
 }
 
 void stop_music()

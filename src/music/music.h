@@ -3,6 +3,8 @@
 
 #include <aldumb.h>
 
+#include <cstddef>
+
 extern DUH* music_module;            // xm/bgmusic.xm, or nullptr when it could not be loaded
 extern AL_DUH_PLAYER* music_player;  // the one player streaming the module, or nullptr
 
@@ -10,8 +12,11 @@ constexpr int MUSIC_CHANNELS = 1;           // mono
 constexpr float MUSIC_VOLUME = 0.2f;
 constexpr int MUSIC_BUFFER_SAMPLES = 4096;
 constexpr int MUSIC_RATE = 22000;           // output rate in Hz
+constexpr std::size_t MUSIC_MAX_BYTES = std::size_t(16) * 1024 * 1024;  // a larger module is refused
 
-// Installs digital sound (one message if that fails) and loads the module.
+// Installs digital sound (one message if that fails) and loads xm/bgmusic.xm if check_xm_bytes
+// accepts it; a module that is there but refused (not a regular file, too large, broken) gets one
+// line on standard error and the game stays silent.
 void init_sound_and_music();
 // Stops the current player, if any, and starts the module again from its first row.
 void restart_music();

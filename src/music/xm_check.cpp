@@ -1,0 +1,248 @@
+// The XM structure check: walks a module the way DUMB's reader does and refuses what would harm the player.
+#include "music/xm_check.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t TITLE_SIZE = 60;         // signature, song name, 0x1A, tracker name, version
+constexpr std::size_t HEADER_SIZE = 276;       // from offset 60, including the 256-entry order table
+constexpr std::size_t PATTERN_HEADER_SIZE = 9;
+constexpr std::size_t INSTRUMENT_FIRST_PART = 29;   // size, name, type, sample count
+constexpr std::size_t INSTRUMENT_SAMPLED_PART = 243;  // with the sample map, envelopes and vibrato
+constexpr std::size_t SAMPLE_HEADER_SIZE = 40;
+constexpr int MAX_ORDERS = 256;
+constexpr int MAX_CHANNELS = 64;           // what DUMB's player mixes
+constexpr int MAX_PATTERNS = 256;
+constexpr int MAX_ROWS = 256;
+constexpr int MAX_INSTRUMENTS = 128;
+constexpr int MAX_SAMPLES_PER_INSTRUMENT = 16;
+constexpr int MAX_BYTE_VALUE = 255;        // the player keeps BPM and speed in one byte
+constexpr int MAX_ENVELOPE_POINTS = 12;
+constexpr int MAX_ENVELOPE_LEVEL = 64;
+constexpr int VIBRATO_TYPES = 4;
+constexpr int LAST_NOTE = 96;
+constexpr int NOTE_OFF = 97;
+constexpr int KEY_OFF_EFFECT = 20;         // K: releases the note after a number of ticks, at once with 0
+constexpr unsigned CELL_PACKED = 0x80;
+constexpr unsigned CELL_NOTE = 0x01;
+constexpr unsigned CELL_INSTRUMENT = 0x02;
+constexpr unsigned CELL_VOLUME = 0x04;
+constexpr unsigned CELL_EFFECT = 0x08;
+constexpr unsigned CELL_PARAMETER = 0x10;
+constexpr unsigned ENVELOPE_ON = 0x01;
+
+unsigned u16_at(const unsigned char* at)
+{
+    return at[0] | unsigned(at[1]) << 8;
+}
+
+std::uint32_t u32_at(const unsigned char* at)
+{
+    return u16_at(at) | std::uint32_t(u16_at(at + 2)) << 16;
+}
+
+// One pattern cell as the reader unpacks it: which fields are present and their values.
+struct Cell {
+    unsigned fields = 0;
+    int note = 0;
+    int instrument = 0;
+    int effect = 0;
+    int parameter = 0;
+};
+
+// Reads the cell at pos (the caller knows its first byte is inside the data) and moves pos past it;
+// false if the cell runs past the pattern's data.
+bool read_cell(const unsigned char* data, std::size_t size, std::size_t& pos, Cell& cell)
+{
+    cell = Cell{};
+    cell.fields = CELL_NOTE | CELL_INSTRUMENT | CELL_VOLUME | CELL_EFFECT | CELL_PARAMETER;
+    if (data[pos] & CELL_PACKED)
+        cell.fields = data[pos++] & 31;
+    int* values[] = {&cell.note, &cell.instrument, nullptr, &cell.effect, &cell.parameter};
+    for (int field = 0; field < 5; field++) {
+        if (!(cell.fields & (1u << field)))
+            continue;
+        if (pos >= size)
+            return false;
+        const int value = data[pos++];
+        if (values[field])
+            *values[field] = value;
+    }
+    return true;
+}
+
+// Checks one cell's note and instrument. An instrument number other than the module's makes the
+// player read past its instrument table when the channel's note is released, so 0 is let through
+// only beside a note that starts (which stops whatever the channel played).
+std::string check_cell(const Cell& cell, int instruments, int row)
+{
+    if ((cell.fields & CELL_NOTE) && cell.note > NOTE_OFF)
+        return "with note " + std::to_string(cell.note) + " in row " + std::to_string(row) + ", outside 1-97";
+    if (!(cell.fields & CELL_INSTRUMENT))
+        return "";
+    if (cell.instrument > instruments)
+        return "naming instrument " + std::to_string(cell.instrument) + " of " + std::to_string(instruments) + " in row " +
+               std::to_string(row);
+    const bool note_starts = (cell.fields & CELL_NOTE) && cell.note >= 1 && cell.note <= LAST_NOTE;
+    const bool released_at_once = (cell.fields & CELL_EFFECT) && cell.effect == KEY_OFF_EFFECT &&
+                                  !((cell.fields & CELL_PARAMETER) && cell.parameter != 0);
+    if (cell.instrument == 0 && (!note_starts || released_at_once))
+        return (cell.fields & CELL_NOTE) && cell.note == NOTE_OFF
+                   ? "with a note-off naming instrument 0 in row " + std::to_string(row)
+                   : "naming instrument 0 in row " + std::to_string(row) + " without starting a note";
+    return "";
+}
+
+// Checks the pattern at pos and moves pos past it.
+std::string check_pattern(const unsigned char* data, std::size_t size, std::size_t& pos, int channels,
+                          int instruments)
+{
+    if (size - pos < PATTERN_HEADER_SIZE)
+        return "ending inside its header";
+    if (u32_at(data + pos) != PATTERN_HEADER_SIZE)
+        return "with a header of " + std::to_string(u32_at(data + pos)) + " bytes, not 9";
+    if (data[pos + 4] != 0)
+        return "with packing type " + std::to_string(data[pos + 4]) + ", not 0";
+    const int rows = static_cast<int>(u16_at(data + pos + 5));
+    const std::size_t packed = u16_at(data + pos + 7);
+    pos += PATTERN_HEADER_SIZE;
+    if (rows > MAX_ROWS)
+        return "with " + std::to_string(rows) + " rows, more than 256";
+    if (packed > std::size_t(1280) * channels)
+        return "with " + std::to_string(packed) + " bytes of cells, more than " + std::to_string(1280 * channels);
+    if (size - pos < packed)
+        return "running past the end of the file";
+    const unsigned char* cells = data + pos;
+    pos += packed;
+    std::size_t at = 0;
+    int channel = 0, row = 0;
+    while (at < packed) {
+        Cell cell;
+        if (!read_cell(cells, packed, at, cell))
+            return "with a cell in row " + std::to_string(row) + " running past its data";
+        const std::string fault = check_cell(cell, instruments, row);
+        if (!fault.empty())
+            return fault;
+        if (++channel == channels) {
+            channel = 0;
+            row++;
+        }
+    }
+    if (packed > 0 && row != rows)
+        return "holding " + std::to_string(row) + " full rows of cells, not the " + std::to_string(rows) + " it declares";
+    return "";
+}
+
+// An envelope the player follows must have at most 12 points, each at most level 64.
+bool envelope_fits(const unsigned char* points, int count, unsigned type)
+{
+    if (!(type & ENVELOPE_ON) || count == 0)
+        return true;
+    if (count > MAX_ENVELOPE_POINTS)
+        return false;
+    for (int i = 0; i < count; i++)
+        if (u16_at(points + 4 * i + 2) > MAX_ENVELOPE_LEVEL)
+            return false;
+    return true;
+}
+
+// Checks the instrument at pos with its samples and moves pos past them.
+std::string check_instrument(const unsigned char* data, std::size_t size, std::size_t& pos)
+{
+    const std::size_t start = pos;
+    if (size - pos < INSTRUMENT_FIRST_PART)
+        return "ending inside its header";
+    const std::uint32_t declared = u32_at(data + pos);
+    const int samples = static_cast<int>(u16_at(data + pos + 27));
+    if (samples > MAX_SAMPLES_PER_INSTRUMENT)
+        return "with " + std::to_string(samples) + " samples, more than 16";
+    if (samples > 0) {
+        if (size - pos < INSTRUMENT_SAMPLED_PART)
+            return "ending inside its header";
+        if (u32_at(data + pos + 29) != SAMPLE_HEADER_SIZE)
+            return "with sample headers of " + std::to_string(u32_at(data + pos + 29)) + " bytes, not 40";
+        const unsigned char* envelope = data + pos + 129;
+        if (!envelope_fits(envelope, data[pos + 225], data[pos + 233]) ||
+            !envelope_fits(envelope + 48, data[pos + 226], data[pos + 234]))
+            return "with an envelope of more than 12 points or above level 64";
+        if (data[pos + 235] >= VIBRATO_TYPES)
+            return "with vibrato type " + std::to_string(data[pos + 235]) + ", outside 0-3";
+    }
+    // The reader skips to the end of the header as declared, even backwards.
+    if (declared > size - start)
+        return "running past the end of the file";
+    pos = start + declared;
+    if ((size - pos) / SAMPLE_HEADER_SIZE < std::size_t(samples))
+        return "with sample headers running past the end of the file";
+    std::uint64_t sample_bytes = 0;
+    for (int i = 0; i < samples; i++, pos += SAMPLE_HEADER_SIZE)
+        sample_bytes += u32_at(data + pos);
+    if (sample_bytes > size - pos)
+        return "with samples longer than the rest of the file (" + std::to_string(sample_bytes) + " bytes declared, " +
+               std::to_string(size - pos) + " present)";
+    pos += static_cast<std::size_t>(sample_bytes);
+    return "";
+}
+
+}  // namespace
+
+std::string check_xm_bytes(const unsigned char* data, std::size_t size)
+{
+    static const char SIGNATURE[] = "Extended Module: ";
+    if (size < TITLE_SIZE || std::memcmp(data, SIGNATURE, 17) != 0 || data[37] != 0x1A)
+        return "is not an XM module";
+    const unsigned version = u16_at(data + 58);
+    if (version != 0x0104)
+        return "is XM version " + std::to_string(version >> 8) + "." + std::to_string(version & 255) +
+               "; only 1.4 is read";
+    if (size < TITLE_SIZE + HEADER_SIZE)
+        return "ends inside its header";
+    if (u32_at(data + 60) != HEADER_SIZE)
+        return "has a header of " + std::to_string(u32_at(data + 60)) + " bytes, not 276";
+    const int orders = static_cast<int>(u16_at(data + 64));
+    const int channels = static_cast<int>(u16_at(data + 68));
+    const int patterns = static_cast<int>(u16_at(data + 70));
+    const int instruments = static_cast<int>(u16_at(data + 72));
+    const int speed = static_cast<int>(u16_at(data + 76));
+    const int bpm = static_cast<int>(u16_at(data + 78));
+    if (orders < 1 || orders > MAX_ORDERS)
+        return "has " + std::to_string(orders) + " orders, outside 1-256";
+    if (channels < 1 || channels > MAX_CHANNELS)
+        return "has " + std::to_string(channels) + " channels, outside 1-64";
+    if (patterns > MAX_PATTERNS)
+        return "has " + std::to_string(patterns) + " patterns, more than 256";
+    if (instruments > MAX_INSTRUMENTS)
+        return "has " + std::to_string(instruments) + " instruments, more than 128";
+    if (speed > MAX_BYTE_VALUE)
+        return "has speed " + std::to_string(speed) + ", more than 255";
+    if (bpm < 1 || bpm > MAX_BYTE_VALUE)
+        return "has BPM " + std::to_string(bpm) + ", outside 1-255";
+    std::size_t pos = TITLE_SIZE + HEADER_SIZE;
+    for (int i = 0; i < patterns; i++) {
+        const std::string fault = check_pattern(data, size, pos, channels, instruments);
+        if (!fault.empty())
+            return "has pattern " + std::to_string(i) + " " + fault;
+    }
+    for (int i = 0; i < instruments; i++) {
+        const std::string fault = check_instrument(data, size, pos);
+        if (!fault.empty())
+            return "has instrument " + std::to_string(i + 1) + " " + fault;
+    }
+    return "";
+}
+
+DUH* load_checked_xm(const unsigned char* data, std::size_t size, std::string& fault)
+{
+    fault = check_xm_bytes(data, size);
+    if (!fault.empty())
+        return nullptr;
+    DUMBFILE* file = dumbfile_open_memory(reinterpret_cast<const char*>(data), static_cast<long>(size));
+    DUH* module = file ? dumb_read_xm_quick(file) : nullptr;
+    if (file)
+        dumbfile_close(file);
+    if (!module)
+        fault = "could not be read by the music player";
+    return module;
+}

@@ -1,0 +1,17 @@
+// Checks an XM module's structure before the music player is allowed to read it, and loads what passes.
+#pragma once
+
+#include <dumb.h>
+
+#include <cstddef>
+#include <string>
+
+// Returns "" when the bytes hold an XM module that DUMB's reader and player can take safely;
+// otherwise a phrase to follow the file's name saying what is wrong ("has BPM 0, outside 1-255").
+// Every count is checked against the format's limits and every size and offset against the bytes
+// present; every pattern cell must lie inside its pattern and name an instrument the module has.
+std::string check_xm_bytes(const unsigned char* data, std::size_t size);
+
+// Checks the bytes and, if they pass, has DUMB read exactly those bytes from memory. Returns the
+// module, or nullptr with fault set to the phrase saying why. The bytes may be freed afterwards.
+DUH* load_checked_xm(const unsigned char* data, std::size_t size, std::string& fault);

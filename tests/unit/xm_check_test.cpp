@@ -1,0 +1,361 @@
+// The XM module check that guards DUMB: which modules it lets through to be played, which it refuses, and why.
+#include "music/xm_check.h"
+#include "music/music.h"
+#include "music_xm.h"
+
+#include <dumb.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void put_u8(Bytes& out, unsigned value)
+{
+    out.push_back(static_cast<unsigned char>(value & 255));
+}
+void put_u16(Bytes& out, unsigned value)
+{
+    put_u8(out, value);
+    put_u8(out, value >> 8);
+}
+void put_u32(Bytes& out, std::uint32_t value)
+{
+    put_u16(out, value & 0xFFFF);
+    put_u16(out, value >> 16);
+}
+void set_u16(Bytes& bytes, std::size_t at, unsigned value)
+{
+    bytes[at] = value & 255;
+    bytes[at + 1] = (value >> 8) & 255;
+}
+void set_u32(Bytes& bytes, std::size_t at, std::uint32_t value)
+{
+    set_u16(bytes, at, value & 0xFFFF);
+    set_u16(bytes, at + 2, value >> 16);
+}
+
+// A small module written byte by byte, so that every field can be given any value.
+struct TinyModule {
+    int channels = 2;
+    int orders = 1;
+    int speed = 6;
+    int bpm = 125;
+    int declared_patterns = -1;     // -1: as many as there are
+    int declared_instruments = -1;  // -1: as many as there are
+    std::uint32_t header_size = 276;
+    unsigned version = 0x0104;
+    // Each pattern: its declared rows and its packed cells. The default plays C-4 on instrument 1
+    // in the first channel, then releases it with a note-off.
+    std::vector<std::pair<int, Bytes>> patterns = {{2, {0x83, 49, 1, 0x80, 0x81, 97, 0x80}}};
+    // Each instrument: the declared length of each of its 8-bit samples, whose data follow in full.
+    std::vector<std::vector<std::uint32_t>> instruments = {{16}};
+    std::uint32_t instrument_header_size = 263;
+    std::uint32_t sample_header_size = 40;
+    int volume_points = 2;
+    int volume_type = 1;  // envelope on
+    int second_level = 64;
+    int vibrato_type = 0;
+    std::size_t sample_bytes_present = SIZE_MAX;  // cut each sample's data to this many bytes
+    std::size_t cut_to = SIZE_MAX;                // cut the whole file to this many bytes
+};
+
+Bytes write(const TinyModule& m)
+{
+    Bytes out;
+    const std::string signature = "Extended Module: ";
+    out.insert(out.end(), signature.begin(), signature.end());
+    out.resize(out.size() + 20, 'x');
+    put_u8(out, 0x1A);
+    out.resize(out.size() + 20, 't');
+    put_u16(out, m.version);
+    put_u32(out, m.header_size);
+    put_u16(out, m.orders);
+    put_u16(out, 0);
+    put_u16(out, m.channels);
+    put_u16(out, m.declared_patterns >= 0 ? m.declared_patterns : int(m.patterns.size()));
+    put_u16(out, m.declared_instruments >= 0 ? m.declared_instruments : int(m.instruments.size()));
+    put_u16(out, 1);
+    put_u16(out, m.speed);
+    put_u16(out, m.bpm);
+    out.resize(out.size() + 256, 0);
+    for (const auto& [rows, cells] : m.patterns) {
+        put_u32(out, 9);
+        put_u8(out, 0);
+        put_u16(out, rows);
+        put_u16(out, static_cast<unsigned>(cells.size()));
+        out.insert(out.end(), cells.begin(), cells.end());
+    }
+    for (const auto& samples : m.instruments) {
+        const std::size_t start = out.size();
+        put_u32(out, m.instrument_header_size);
+        out.resize(out.size() + 23, 'i');
+        put_u16(out, static_cast<unsigned>(samples.size()));
+        if (!samples.empty()) {
+            put_u32(out, m.sample_header_size);
+            out.resize(out.size() + 96, 0);  // every note plays the first sample
+            const int points[12][2] = {{0, 64}, {10, m.second_level}};
+            for (int i = 0; i < 12; i++) {
+                put_u16(out, points[i][0]);
+                put_u16(out, points[i][1]);
+            }
+            out.resize(out.size() + 48, 0);
+            put_u8(out, m.volume_points);
+            put_u8(out, 0);
+            out.resize(out.size() + 6, 0);
+            put_u8(out, m.volume_type);
+            put_u8(out, 0);
+            put_u8(out, m.vibrato_type);
+            out.resize(out.size() + 3 + 2 + 2, 0);
+        }
+        out.resize(std::max<std::size_t>(out.size(), start + std::min<std::uint32_t>(m.instrument_header_size, 263)), 0);
+        for (std::uint32_t length : samples) {
+            put_u32(out, length);
+            put_u32(out, 0);
+            put_u32(out, 0);
+            put_u8(out, 64);
+            put_u8(out, 0);
+            put_u8(out, 0);
+            put_u8(out, 128);
+            put_u8(out, 0);
+            put_u8(out, 0);
+            out.resize(out.size() + 22, 's');
+        }
+        for (std::uint32_t length : samples)
+            for (std::uint32_t i = 0; i < length && i < m.sample_bytes_present; i++)
+                put_u8(out, i % 8 == 0 ? 40 : 0);  // deltas: a rising saw
+    }
+    out.resize(std::min(out.size(), m.cut_to));
+    return out;
+}
+
+Bytes with(const std::function<void(TinyModule&)>& change)
+{
+    TinyModule module;
+    change(module);
+    return write(module);
+}
+
+// Loads through the game's path and renders a second as the game plays; the peak, or -1 if refused.
+int played_peak(const Bytes& bytes)
+{
+    std::string fault;
+    DUH* module = load_checked_xm(bytes.data(), bytes.size(), fault);
+    if (!module)
+        return -1;
+    DUH_SIGRENDERER* renderer = duh_start_sigrenderer(module, 0, MUSIC_CHANNELS, 0);
+    std::vector<short> pcm(MUSIC_RATE);
+    const long got = duh_render(renderer, 16, 0, MUSIC_VOLUME, 65536.0f / MUSIC_RATE, MUSIC_RATE, pcm.data());
+    duh_end_sigrenderer(renderer);
+    unload_duh(module);
+    int peak = 0;
+    for (long i = 0; i < got; i++)
+        peak = std::max(peak, std::abs(int(pcm[i])));
+    return peak;
+}
+
+Bytes read_file(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Accepted {
+    const char* name;
+    Bytes bytes;
+};
+
+TEST(XmCheck, ModulesAtTheLimitsAreAcceptedAndPlay)
+{
+    XmModule assetgen_module;
+    assetgen_module.channels = 1;
+    assetgen_module.order = {0};
+    XmPattern pattern;
+    pattern.rows = 1;
+    pattern.cells = {XmCell{49, 1, 0, 0, 0}};
+    assetgen_module.patterns = {pattern};
+    XmInstrument instrument;
+    instrument.samples = {XmSample{"saw", {0, 8000, 16000, 24000, 16000, 8000, 0, -8000}, true}};
+    assetgen_module.instruments = {instrument};
+
+    const std::vector<Accepted> cases = {
+        {"the tiny module", write(TinyModule{})},
+        {"the game's own module", read_file("xm/bgmusic.xm")},
+        {"a module from the asset generator's writer", write_xm(assetgen_module)},
+        {"BPM 1", with([](TinyModule& m) { m.bpm = 1; })},
+        {"BPM 255", with([](TinyModule& m) { m.bpm = 255; })},
+        {"speed 255", with([](TinyModule& m) { m.speed = 255; })},
+        {"speed 0, which the player reads as 6", with([](TinyModule& m) { m.speed = 0; })},
+        {"one channel", with([](TinyModule& m) {
+             m.channels = 1;
+             m.patterns = {{2, {0x83, 49, 1, 0x81, 97}}};
+         })},
+        {"64 channels, an empty pattern", with([](TinyModule& m) {
+             m.channels = 64;
+             m.patterns = {{2, Bytes(128, 0x80)}, {64, {}}};
+             m.patterns[0].second[0] = 0x83;
+             m.patterns[0].second.insert(m.patterns[0].second.begin() + 1, {49, 1});
+         })},
+        {"256 orders", with([](TinyModule& m) { m.orders = 256; })},
+        {"256 rows", with([](TinyModule& m) {
+             Bytes cells(512, 0x80);
+             cells[0] = 0x83;
+             cells.insert(cells.begin() + 1, {49, 1});
+             m.patterns = {{256, cells}};
+         })},
+        {"an unpacked cell naming instrument 0 beside a note",
+         with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 49, 0, 0, 0, 0, 0x80}}}; })},
+        {"a note-off naming the module's instrument", with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0x83, 97, 1, 0x80}}}; })},
+        {"16 samples in one instrument", with([](TinyModule& m) { m.instruments = {std::vector<std::uint32_t>(16, 4)}; })},
+        {"an instrument without samples", with([](TinyModule& m) { m.instruments.push_back({}); })},
+        {"an instrument header cut from the usual 263 bytes to the 243 read", with([](TinyModule& m) { m.instrument_header_size = 243; })},
+        {"an envelope of 12 points", with([](TinyModule& m) { m.volume_points = 12; })},
+        {"a bad envelope that is off", with([](TinyModule& m) { m.volume_points = 13; m.volume_type = 0; })},
+    };
+    for (const Accepted& module : cases) {
+        SCOPED_TRACE(module.name);
+        ASSERT_GT(module.bytes.size(), 336u);
+        EXPECT_EQ(check_xm_bytes(module.bytes.data(), module.bytes.size()), "");
+        EXPECT_GT(played_peak(module.bytes), 0) << "accepted, but DUMB does not play it";
+    }
+}
+
+struct Refused {
+    const char* fault_class;
+    Bytes bytes;
+    const char* message;
+};
+
+TEST(XmCheck, BrokenModulesAreRefusedWithTheirFault)
+{
+    Bytes not_xm = write(TinyModule{});
+    not_xm[3] = 'X';
+    Bytes no_end_of_title = write(TinyModule{});
+    no_end_of_title[37] = 0;
+
+    const std::vector<Refused> cases = {
+        {"BPM 0 divides by zero", with([](TinyModule& m) { m.bpm = 0; }), "has BPM 0, outside 1-255"},
+        {"BPM 256 is 0 in the player's byte", with([](TinyModule& m) { m.bpm = 256; }), "has BPM 256, outside 1-255"},
+        {"BPM 512", with([](TinyModule& m) { m.bpm = 512; }), "has BPM 512, outside 1-255"},
+        {"speed past a byte", with([](TinyModule& m) { m.speed = 256; }), "has speed 256, more than 255"},
+        {"sample longer than the file",
+         with([](TinyModule& m) { m.instruments = {{0x7FFFFFF0}}; m.sample_bytes_present = 16; }),
+         "has instrument 1 with samples longer than the rest of the file (2147483632 bytes declared, 16 present)"},
+        {"samples together longer than the file", with([](TinyModule& m) { m.instruments = {{16, 16}}; m.sample_bytes_present = 8; }),
+         "has instrument 1 with samples longer than the rest of the file (32 bytes declared, 16 present)"},
+        {"note-off naming instrument 0", with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0x83, 97, 0, 0x80}}}; }),
+         "has pattern 0 with a note-off naming instrument 0 in row 1"},
+        {"note-off naming a missing instrument", with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0x83, 97, 9, 0x80}}}; }),
+         "has pattern 0 naming instrument 9 of 1 in row 1"},
+        {"a note naming a missing instrument", with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 2, 0x80, 0x80, 0x80}}}; }),
+         "has pattern 0 naming instrument 2 of 1 in row 0"},
+        {"instrument 0 without a note", with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0x82, 0, 0x80}}}; }),
+         "has pattern 0 naming instrument 0 in row 1 without starting a note"},
+        {"instrument 0 beside a note released at once",
+         with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0x8B, 49, 0, 20, 0x80}}}; }),
+         "has pattern 0 naming instrument 0 in row 1 without starting a note"},
+        {"an unpacked empty cell naming instrument 0 (a note-off to the player)",
+         with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0, 0, 0, 0, 0, 0x80}}}; }),
+         "has pattern 0 naming instrument 0 in row 1 without starting a note"},
+        {"a note past the note-off", with([](TinyModule& m) { m.patterns = {{2, {0x83, 98, 1, 0x80, 0x80, 0x80}}}; }),
+         "has pattern 0 with note 98 in row 0, outside 1-97"},
+        {"last cell runs past the pattern's data", with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0x80, 0x83, 49}}}; }),
+         "has pattern 0 with a cell in row 1 running past its data"},
+        {"unpacked last cell runs past the data", with([](TinyModule& m) { m.patterns = {{1, {0x83, 49, 1, 49, 1}}}; }),
+         "has pattern 0 with a cell in row 0 running past its data"},
+        {"fewer rows of cells than declared", with([](TinyModule& m) { m.patterns[0].first = 3; }),
+         "has pattern 0 holding 2 full rows of cells, not the 3 it declares"},
+        {"257 rows", with([](TinyModule& m) { m.patterns[0].first = 257; }), "has pattern 0 with 257 rows, more than 256"},
+        {"more cell bytes than 256 rows can hold", with([](TinyModule& m) { m.channels = 1; m.patterns = {{2, Bytes(1281, 0x80)}}; }),
+         "has pattern 0 with 1281 bytes of cells, more than 1280"},
+        {"a pattern past the end of the file", with([](TinyModule& m) { m.declared_patterns = 2; m.declared_instruments = 1; m.instruments.clear(); }),
+         "has pattern 1 ending inside its header"},
+        {"0 channels", with([](TinyModule& m) { m.channels = 0; }), "has 0 channels, outside 1-64"},
+        {"65 channels", with([](TinyModule& m) { m.channels = 65; }), "has 65 channels, outside 1-64"},
+        {"0 orders", with([](TinyModule& m) { m.orders = 0; }), "has 0 orders, outside 1-256"},
+        {"257 orders", with([](TinyModule& m) { m.orders = 257; }), "has 257 orders, outside 1-256"},
+        {"257 patterns", with([](TinyModule& m) { m.declared_patterns = 257; }), "has 257 patterns, more than 256"},
+        {"129 instruments", with([](TinyModule& m) { m.declared_instruments = 129; }), "has 129 instruments, more than 128"},
+        {"17 samples in an instrument", with([](TinyModule& m) { m.instruments = {std::vector<std::uint32_t>(17, 1)}; }),
+         "has instrument 1 with 17 samples, more than 16"},
+        {"a missing instrument", with([](TinyModule& m) { m.declared_instruments = 2; }), "has instrument 2 ending inside its header"},
+        {"an instrument header past the file", with([](TinyModule& m) { m.instruments = {{}}; m.instrument_header_size = 5000; }),
+         "has instrument 1 running past the end of the file"},
+        {"sample headers past the file", with([](TinyModule& m) { m.cut_to = 352 + 263 + 20; }),
+         "has instrument 1 with sample headers running past the end of the file"},
+        {"sample header size", with([](TinyModule& m) { m.sample_header_size = 39; }),
+         "has instrument 1 with sample headers of 39 bytes, not 40"},
+        {"13 envelope points", with([](TinyModule& m) { m.volume_points = 13; }),
+         "has instrument 1 with an envelope of more than 12 points or above level 64"},
+        {"an envelope above 64", with([](TinyModule& m) { m.second_level = 65; }),
+         "has instrument 1 with an envelope of more than 12 points or above level 64"},
+        {"vibrato type", with([](TinyModule& m) { m.vibrato_type = 4; }), "has instrument 1 with vibrato type 4, outside 0-3"},
+        {"not an XM", not_xm, "is not an XM module"},
+        {"no 0x1A after the title", no_end_of_title, "is not an XM module"},
+        {"an empty file", {}, "is not an XM module"},
+        {"version 1.3", with([](TinyModule& m) { m.version = 0x0103; }), "is XM version 1.3; only 1.4 is read"},
+        {"header size", with([](TinyModule& m) { m.header_size = 272; }), "has a header of 272 bytes, not 276"},
+        {"cut inside the header", with([](TinyModule& m) { m.cut_to = 300; }), "ends inside its header"},
+    };
+    for (const Refused& module : cases) {
+        SCOPED_TRACE(module.fault_class);
+        EXPECT_EQ(check_xm_bytes(module.bytes.data(), module.bytes.size()), module.message);
+        std::string fault;
+        EXPECT_EQ(load_checked_xm(module.bytes.data(), module.bytes.size(), fault), nullptr);
+        EXPECT_EQ(fault, module.message);
+    }
+}
+
+TEST(XmCheck, PatternHeaderFieldsAreChecked)
+{
+    const Bytes good = write(TinyModule{});
+    const std::size_t pattern = 336;
+    struct Case {
+        std::size_t at;
+        std::uint32_t value;
+        bool wide;
+        const char* message;
+    };
+    const Case cases[] = {
+        {pattern, 8, true, "has pattern 0 with a header of 8 bytes, not 9"},
+        {pattern + 4, 1, false, "has pattern 0 with packing type 1, not 0"},
+        {pattern + 7, 200, false, "has pattern 0 running past the end of the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Bytes bytes = good;
+        if (c.wide)
+            set_u32(bytes, c.at, c.value);
+        else
+            set_u16(bytes, c.at, c.value);
+        // A pattern's declared size that runs past the file must not be read from the instrument after it.
+        if (c.at == pattern + 7)
+            bytes.resize(pattern + 9 + 100);
+        EXPECT_EQ(check_xm_bytes(bytes.data(), bytes.size()), c.message);
+    }
+}
+
+// Cutting a module before its last byte leaves something the check refuses: every size and
+// offset is measured against the bytes present. The tiny module is cut at every byte; the game's
+// at every byte of its header and first patterns, then every 13th, and at each of its last 16.
+TEST(XmCheck, TruncatedModulesAreRefused)
+{
+    for (const Bytes& whole : {write(TinyModule{}), read_file("xm/bgmusic.xm")}) {
+        ASSERT_GT(whole.size(), 336u);
+        for (std::size_t size = 0; size < whole.size(); size += size < 2048 || size + 16 >= whole.size() ? 1 : 13) {
+            const Bytes cut(whole.begin(), whole.begin() + size);
+            ASSERT_NE(check_xm_bytes(cut.data(), cut.size()), "") << "accepted when cut to " << size << " bytes";
+        }
+    }
+}
+
+}  // namespace
