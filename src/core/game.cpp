@@ -2,6 +2,7 @@
 #include "core/game.h"
 
 #include "core/bmp_check.h"
+#include "core/platform.h"
 #include "music/music.h"
 
 #include <cstdio>
@@ -116,6 +117,7 @@ static void set_display()
 
 void init_game()
 {
+    enter_data_folder();
     if (allegro_init() != 0) {
         const std::string reason = allegro_error[0] ? std::string(" (") + allegro_error + ")" : "";
         fail_start_up("Cannot start the game's graphics system" + reason +

@@ -52,3 +52,7 @@ std::string read_data_file(const char* path, std::size_t limit, std::vector<unsi
     close(fd);
     return "";
 }
+
+void enter_data_folder()
+{
+}
