@@ -17,7 +17,7 @@ endforeach()
 find_library(ALLEGRO_STATIC_LIBRARY NAMES alleg-static alleg
   PATHS ${TAPSPRINT_WINDOWS_LIBRARIES}/lib NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 add_library(game_libraries INTERFACE)
-target_include_directories(game_libraries INTERFACE ${TAPSPRINT_WINDOWS_LIBRARIES}/include)
+target_include_directories(game_libraries SYSTEM INTERFACE ${TAPSPRINT_WINDOWS_LIBRARIES}/include)
 target_compile_definitions(game_libraries INTERFACE ALLEGRO_STATICLINK)
 target_link_libraries(game_libraries INTERFACE
   ${TAPSPRINT_WINDOWS_LIBRARIES}/lib/libaldmb.a ${TAPSPRINT_WINDOWS_LIBRARIES}/lib/libdumb.a ${ALLEGRO_STATIC_LIBRARY}
@@ -29,7 +29,7 @@ add_custom_target(assets)
 # with the game's icon and version; the target windows_zip packs it with its data.
 function(windows_program target)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME TapSprint WIN32_EXECUTABLE ON)
-  target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+  target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ -s)
 
   file(GLOB icon_folders LIST_DIRECTORIES true ${TAPSPRINT_HOST_BUILD}/icons/hicolor/*x*)
   set(icon_images)

@@ -72,8 +72,8 @@ else
   echo "-- cross-building DUMB (library and Allegro glue)"
   dumb_started=$SECONDS
   cmake -S "$windows_files/dumb" -B "$work/dumb-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DCMAKE_FIND_ROOT_PATH="$prefix" -DDUMB_SOURCE="$dumb_source" >"$work/dumb-configure.log" 2>&1 ||
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DALLEGRO_INCLUDE_DIR="$prefix/include" \
+    -DDUMB_SOURCE="$dumb_source" >"$work/dumb-configure.log" 2>&1 ||
     die "configuring DUMB failed: see $work/dumb-configure.log"
   cmake --build "$work/dumb-build" -j"$jobs" >"$work/dumb-build.log" 2>&1 || die "building DUMB failed: see $work/dumb-build.log"
   cmake --install "$work/dumb-build" >/dev/null

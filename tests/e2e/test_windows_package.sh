@@ -43,9 +43,9 @@ grep -qE 'FILEVERSION +'"${version//./, *}"', *0' "$resources" ||
   fail "the version information is not $version: $(grep -m1 FILEVERSION "$resources")"
 grep -qE 'VALUE "ProductVersion", "'"$version"'"' "$resources" || fail "no product version $version in the resources"
 grep -q 'VALUE "ProductName", "Tap Sprint"' "$resources" || fail "no product name Tap Sprint in the resources"
-icons=$(grep -c '^[0-9]* ICON ' "$resources" || true)
+icons=$(grep -c '^[0-9]* 3 /\* RT_ICON \*/' "$resources" || true)
 png_sizes=$(find "$TAPSPRINT_BUILD/icons/hicolor" -name tapsprint.png | wc -l)
 ((icons == png_sizes)) || fail "the icon holds $icons pictures, the build made $png_sizes PNG icons"
-grep -q 'GROUP_ICON' "$resources" || fail "TapSprint.exe has no icon"
+grep -q '^1 14 /\* RT_GROUP_ICON \*/' "$resources" || fail "TapSprint.exe has no icon"
 note "$(stat -c %s "$exe") bytes; icon of $icons pictures; version $version"
 echo "PASS"
