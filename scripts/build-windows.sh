@@ -4,7 +4,7 @@
 # Needs g++-mingw-w64-x86-64 and mingw-w64-x86-64-dev beside the game's own packages
 # (scripts/install-deps.sh test installs them). Allegro 4.4 and DUMB come from Debian's source
 # packages, checked against the archive, and are cross-built once into OUT_DIR/deps (or
-# TAPSPRINT_WINDOWS_CACHE); later runs reuse them as long as the tarballs, the patch and the build
+# TAPSPRINT_WINDOWS_CACHE); later runs reuse them as long as the tarballs, the patches and the build
 # files are the same. The pictures and music are the Linux build's: from TAPSPRINT_HOST_BUILD when it
 # names a build folder that has generated them, otherwise from a Linux build made in OUT_DIR/host.
 set -euo pipefail
@@ -58,7 +58,9 @@ else
   tar -xf "$dumb_tarball" -C "$work"
   allegro_source=$(echo "$work"/allegro-4.4*)
   dumb_source=$(echo "$work"/dumb-0.9*)
-  patch -d "$allegro_source" -p1 --quiet <"$windows_files"/allegro-4.4.3.1-dinput-devices.patch
+  for fix in "$windows_files"/allegro-*.patch; do
+    patch -d "$allegro_source" -p1 --quiet <"$fix"
+  done
   echo "-- cross-building Allegro 4.4 (static, the library alone)"
   cmake -S "$allegro_source" -B "$work/allegro-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_POLICY_VERSION_MINIMUM=3.5 \

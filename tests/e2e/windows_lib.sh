@@ -8,6 +8,11 @@ WINDOWS_OUT="$TAPSPRINT_BUILD/windows"  # the cross-build's folder; its librarie
 WINDOWS_ZIP=""                          # the .zip the cross-build made
 WINDOWS_DIR=""                          # where it is unpacked (holds TapSprint.exe, bmp/, xm/...)
 PULSE_PID=""
+# Root runs Wine's server and the game ahead of other work on the machine: each key press passes
+# from X through the server to DirectInput's thread and on to the game's, and on a busy machine a
+# press and its release could otherwise reach the game together, inside one tick, and be lost.
+WINE_PRIORITY=()
+[ "$(id -u)" -ne 0 ] || WINE_PRIORITY=(nice -n -10)
 
 # build_windows_package: cross-builds (libraries reused when cached) and unpacks the .zip.
 build_windows_package() {
@@ -48,12 +53,13 @@ start_wine() {
   env -u DISPLAY wineboot -i >"$E2E_WORK/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -n 5 "$E2E_WORK/wineboot.log")"
   wineserver -w
   note "a fresh Wine prefix took $((SECONDS - started)) s"
+  "${WINE_PRIORITY[@]}" wineserver -p
   mkdir -p "$E2E_WORK/elsewhere"
   GAME="$E2E_WORK/wine-game"
   cat >"$GAME" <<EOF
 #!/usr/bin/env bash
 cd "$E2E_WORK/elsewhere"
-wine "\${TAPSPRINT_EXE:-$WINDOWS_DIR/TapSprint.exe}" > >(exec sed -u 's/\r\$//') 2> >(exec sed -u 's/\r\$//' >&2)
+${WINE_PRIORITY[*]} wine "\${TAPSPRINT_EXE:-$WINDOWS_DIR/TapSprint.exe}" > >(exec sed -u 's/\r\$//') 2> >(exec sed -u 's/\r\$//' >&2)
 status=\$?
 wait
 exit \$status
