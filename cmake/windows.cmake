@@ -3,7 +3,7 @@
 set(TAPSPRINT_WINDOWS_LIBRARIES "" CACHE PATH "Prefix holding the cross-built Allegro 4.4 and DUMB")
 set(TAPSPRINT_HOST_BUILD "" CACHE PATH "A Linux build folder that has generated bmp/, xm/ and icons/")
 set(TAPSPRINT_PACKAGE_DIR "${PROJECT_BINARY_DIR}" CACHE PATH "Where the .zip is written")
-foreach(file include/allegro.h include/aldumb.h lib/libdumb.a lib/libaldmb.a)
+foreach(file include/allegro.h include/aldumb.h lib/liballeg.a lib/libdumb.a lib/libaldmb.a)
   if(NOT EXISTS "${TAPSPRINT_WINDOWS_LIBRARIES}/${file}")
     message(FATAL_ERROR "TAPSPRINT_WINDOWS_LIBRARIES has no ${file}: build with scripts/build-windows.sh")
   endif()
@@ -14,13 +14,12 @@ foreach(file bmp/intro.bmp xm/bgmusic.xm icons/hicolor)
   endif()
 endforeach()
 
-find_library(ALLEGRO_STATIC_LIBRARY NAMES alleg-static alleg
-  PATHS ${TAPSPRINT_WINDOWS_LIBRARIES}/lib NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 add_library(game_libraries INTERFACE)
 target_include_directories(game_libraries SYSTEM INTERFACE ${TAPSPRINT_WINDOWS_LIBRARIES}/include)
 target_compile_definitions(game_libraries INTERFACE ALLEGRO_STATICLINK)
 target_link_libraries(game_libraries INTERFACE
-  ${TAPSPRINT_WINDOWS_LIBRARIES}/lib/libaldmb.a ${TAPSPRINT_WINDOWS_LIBRARIES}/lib/libdumb.a ${ALLEGRO_STATIC_LIBRARY}
+  ${TAPSPRINT_WINDOWS_LIBRARIES}/lib/libaldmb.a ${TAPSPRINT_WINDOWS_LIBRARIES}/lib/libdumb.a
+  ${TAPSPRINT_WINDOWS_LIBRARIES}/lib/liballeg.a
   kernel32 user32 gdi32 comdlg32 ole32 dinput ddraw dxguid winmm dsound)
 # The pictures and music are not made here: windows_program takes the Linux build's.
 add_custom_target(assets)

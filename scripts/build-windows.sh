@@ -51,7 +51,8 @@ if [ -e "$prefix/built" ]; then
   echo "-- Allegro and DUMB: reusing $prefix"
 else
   work=$cache/work-$key
-  rm -rf "$work" "$prefix"
+  # Libraries built from other sources or patches are out of date.
+  rm -rf "$cache"/work-* "$cache"/prefix-*
   mkdir -p "$work"
   libraries_started=$SECONDS
   tar -xf "$allegro_tarball" -C "$work"
