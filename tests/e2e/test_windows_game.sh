@@ -9,6 +9,7 @@ require_generated_files
 build_windows_package
 start_wine
 start_xvfb
+give_priority "$XVFB_PID"
 start_sound_server
 
 note "a whole game under Wine, started from a folder that is not the game's"
@@ -19,7 +20,11 @@ wait_for_trace 1 30
 wait_for_trace 721 90
 sleep 0.5
 expect_walk_on_traces 1
-sprint_to_finish
+# Ten taps a second, each held 50 ms: under Wine a key event passes from X through Wine's server
+# and DirectInput's hook to Allegro's window thread, which takes each batch of events at once; a
+# press and release that arrive within one stall of that thread (35 ms is common on a loaded
+# machine) reach the game together and it never sees Space down on a tick.
+sprint_to_finish 0.05 0.05
 note "finish seen $SPRINT_MS ms after tapping began"
 wait_for_screen result 30 result_blacked_out
 hold_key space
@@ -44,7 +49,7 @@ for case in "${cases[@]}"; do
   rm "$copy/bmp/$picture.bmp"
   [ "$defect" = missing ] || mkdir "$copy/bmp/$picture.bmp"
   start_game "$picture-$defect" "$E2E_WORK" TAPSPRINT_EXE="$copy/TapSprint.exe"
-  dismiss_windows_box 60
+  dismiss_windows_box "$picture-$defect" 60
   expect_exit 1 20
   said=$(grep -F "bmp/$picture.bmp" "$GAME_ERR" || true)
   grep -qiE "$says" <<<"$said" || fail "stderr does not say bmp/$picture.bmp is $says: $(cat "$GAME_ERR")"
@@ -54,8 +59,9 @@ done
 # Without a sound device the game says so once, as on Linux, and then runs silent.
 note "no sound device"
 start_game no-sound "$E2E_WORK" PULSE_SERVER="unix:$E2E_WORK/no-such-socket"
-dismiss_windows_box 60
-leave_intro no-sound || fail "Space on the intro started a race"
+dismiss_windows_box no-sound 60
+wait_for_screen no-sound-title 60 is_title 0
 hold_key Escape
 expect_exit 0 20
+expect_no_trace
 echo "PASS"

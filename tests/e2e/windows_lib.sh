@@ -67,6 +67,11 @@ EOF
   chmod +x "$GAME"
 }
 
+# give_priority PID: root runs the process ahead of other work on the machine (see WINE_PRIORITY).
+give_priority() {
+  [ ${#WINE_PRIORITY[@]} -eq 0 ] || renice -n -10 -p "$1" >/dev/null
+}
+
 # start_sound_server: a private PulseAudio with a null sink, Wine's sound device for the tests.
 start_sound_server() {
   local i
@@ -79,6 +84,7 @@ start_sound_server() {
       -L "module-native-protocol-unix socket=$E2E_WORK/pulse.sock auth-anonymous=1" \
       2>"$E2E_WORK/pulse.log" &
   PULSE_PID=$!
+  give_priority "$PULSE_PID"
   export PULSE_SERVER="unix:$E2E_WORK/pulse.sock"
   for ((i = 0; i < 100; i++)); do
     pactl info >/dev/null 2>&1 && return 0
@@ -96,20 +102,22 @@ windows_message_boxes() {
   done
 }
 
-# dismiss_windows_box SECONDS: waits for a message box, keeps a screenshot of it in
-# MESSAGE_SHOT, and presses Enter in it; fails if none appears in time or it stays.
+# dismiss_windows_box NAME SECONDS: waits for a message box, keeps a screenshot of it in
+# MESSAGE_SHOT (NAME-box.png), and presses Enter in it; fails if none appears in time, if it is
+# not the game's own (a crash dialog of Wine's is titled otherwise) or if it stays.
 dismiss_windows_box() {
-  local deadline=$(($(now_ms) + $1 * 1000)) box="" i
+  local name=$1 deadline=$(($(now_ms) + $2 * 1000)) box="" i
   while :; do
     box=$(windows_message_boxes | head -n 1)
     [ -n "$box" ] && break
     game_running || fail "the game ended without showing a message box; stderr: $(cat "$GAME_ERR")"
-    (($(now_ms) < deadline)) || fail "no message box appeared within $1 s (see $(viewable "$(screenshot no-box)"))"
+    (($(now_ms) < deadline)) || fail "no message box appeared within $2 s (see $(viewable "$(screenshot "$name-no-box")"))"
     sleep 0.2
   done
   sleep 0.5
-  MESSAGE_SHOT=$(viewable "$(screenshot message-box)")
+  MESSAGE_SHOT=$(viewable "$(screenshot "$name-box")")
   MESSAGE_TEXT=$(xdotool getwindowname "$box")
+  grep -qiE '^tap ?sprint$' <<<"$MESSAGE_TEXT" || fail "the message box is titled '$MESSAGE_TEXT', not by the game (see $MESSAGE_SHOT)"
   xdotool windowfocus --sync "$box" key --clearmodifiers Return
   for ((i = 0; i < 50; i++)); do
     [ -z "$(windows_message_boxes)" ] && return 0
