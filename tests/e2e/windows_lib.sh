@@ -51,6 +51,11 @@ start_wine() {
   local started=$SECONDS
   export WINEPREFIX="$E2E_WORK/wineprefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
   env -u DISPLAY wineboot -i >"$E2E_WORK/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -n 5 "$E2E_WORK/wineboot.log")"
+  # DirectDraw through Wine's GDI renderer: its default, OpenGL, is drawn by software in Xvfb and
+  # costs the game so much CPU per frame that several ticks, and the key presses between them,
+  # are run together.
+  env -u DISPLAY wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /t REG_SZ /d gdi /f \
+    >>"$E2E_WORK/wineboot.log" 2>&1 || fail "cannot choose Wine's GDI renderer"
   wineserver -w
   note "a fresh Wine prefix took $((SECONDS - started)) s"
   "${WINE_PRIORITY[@]}" wineserver -p
