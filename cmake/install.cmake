@@ -55,7 +55,13 @@ foreach(asset ${GENERATED_ASSETS})
 endforeach()
 # The icons come from assetgen, drawn from the sprite sheet: a scalable SVG and PNGs of fixed sizes.
 install(DIRECTORY ${PROJECT_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/tapsprint.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The desktop entry's Exec line depends on the prefix, which `cmake --install --prefix` may change.
+install(CODE "
+  set(TAPSPRINT_DESKTOP_SOURCE \"${PROJECT_SOURCE_DIR}/packaging/tapsprint.desktop\")
+  set(TAPSPRINT_DESKTOP_STAGING \"${PROJECT_BINARY_DIR}/packaging\")
+  set(TAPSPRINT_INSTALL_LAUNCHERDIR \"${TAPSPRINT_INSTALL_LAUNCHERDIR}\")
+  set(TAPSPRINT_DESKTOP_DIR \"${CMAKE_INSTALL_DATADIR}/applications\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/install_desktop_entry.cmake\")")
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/io.github.tapsprint.TapSprint.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/tapsprint.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

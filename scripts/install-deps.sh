@@ -3,10 +3,10 @@
 # Installs nothing when everything is already there; uses sudo when not run as root.
 set -euo pipefail
 
-game_packages=(g++ make cmake pkg-config liballegro4-dev libdumb1-dev libaldmb1-dev)
+game_packages=(g++ make cmake pkg-config liballegro4-dev libdumb1-dev libaldmb1-dev libpng-dev libx11-dev)
 test_packages=(libgtest-dev libopenmpt-dev xvfb xdotool x11-apps x11-utils imagemagick
                pulseaudio pulseaudio-utils libasound2-plugins sox procps
-               desktop-file-utils appstream lintian dpkg-dev fakeroot file
+               desktop-file-utils appstream lintian dpkg-dev fakeroot file python3-numpy
                valgrind clang libclang-rt-14-dev libbenchmark-dev
                g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 patch)
 

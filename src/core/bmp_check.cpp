@@ -4,6 +4,8 @@
 #include "core/platform.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -11,13 +13,14 @@ namespace {
 constexpr std::size_t FILE_HEADER_SIZE = 14;
 constexpr std::uint32_t WINDOWS_HEADER_SIZE = 40;  // Windows 3.x BITMAPINFOHEADER
 constexpr std::uint32_t OS2_HEADER_SIZE = 12;      // OS/2 1.x BITMAPCOREHEADER
-constexpr std::int64_t LARGEST_SIDE = 16384;       // far beyond any picture the game reads
-constexpr std::size_t LARGEST_FILE = 64u * 1024 * 1024;
+// The largest file a picture of BMP_MAX_PIXELS can take: 32 bits a pixel, the headers, the
+// colour masks and a full palette.
+constexpr std::size_t LARGEST_FILE = std::size_t(BMP_MAX_PIXELS) * 4 + 2048;
 
 constexpr std::uint32_t BI_RGB = 0;
 constexpr std::uint32_t BI_BITFIELDS = 3;
 
-const char* const RESAVE_HINT = "save it as a Windows 3.x BMP (24-bit colour, no compression)";
+const std::string RESAVE_HINT = BMP_SAVE_ADVICE;
 
 std::uint32_t read_u16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 
@@ -82,9 +85,15 @@ std::string check_bmp_bytes(const unsigned char* data, std::size_t size, int min
         colours_used = read_u32(info + 32);
     }
 
-    if (width <= 0 || height <= 0 || width > LARGEST_SIDE || height > LARGEST_SIDE)
-        return "declares an impossible size (" + size_text(width, height) +
-               "); it must be a bottom-up BMP of at least " + size_text(min_width, min_height) + " pixels";
+    if (width <= 0 || height == 0)
+        return "declares an impossible size (" + size_text(width, height) + "); it must be at least " +
+               size_text(min_width, min_height) + " pixels";
+    if (height < 0)
+        return "is stored top-down (its height is negative), which the game cannot read; " + RESAVE_HINT;
+    if (width * height > BMP_MAX_PIXELS)
+        return "is " + size_text(width, height) + " pixels, too large: a picture of the game may have at most " +
+               std::to_string(BMP_MAX_PIXELS) + " pixels (" + std::to_string(BMP_MAX_PIXELS / 1000000) +
+               " megapixels, for example " + BMP_LARGEST_EXAMPLE + ")";
     if (planes != 1 || !known_depth(bits, compression))
         return "uses a BMP colour format (" + std::to_string(bits) + " bits, compression " +
                std::to_string(compression) + ") that the game cannot read; " + RESAVE_HINT;
@@ -112,13 +121,28 @@ std::string check_bmp_bytes(const unsigned char* data, std::size_t size, int min
     return "";
 }
 
+std::string read_bmp_file(const char* path, int min_width, int min_height, std::vector<unsigned char>& bytes)
+{
+    std::string problem = read_data_file(path, LARGEST_FILE, bytes);
+    if (problem.rfind("is larger than", 0) == 0)
+        problem += ", too big for a picture of at most " + std::to_string(BMP_MAX_PIXELS) + " pixels";
+    else if (problem == "is missing" && std::filesystem::path(path).is_relative()) {
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::current_path(error);
+        if (!error)
+            problem += " in " + folder.string() +
+                       "; the game runs from its data folder: start it with the tapsprint command";
+    } else if (problem == "is not a regular file")
+        problem += "; it must be a BMP picture file";
+    else if (problem.empty())
+        problem = check_bmp_bytes(bytes.data(), bytes.size(), min_width, min_height);
+    if (!problem.empty())
+        bytes.clear();
+    return problem;
+}
+
 std::string check_bmp_file(const char* path, int min_width, int min_height)
 {
     std::vector<unsigned char> bytes;
-    const std::string problem = read_data_file(path, LARGEST_FILE, bytes);
-    if (problem.rfind("is larger than", 0) == 0)
-        return problem + ", far too big for a picture of the game";
-    if (!problem.empty())
-        return problem;
-    return check_bmp_bytes(bytes.data(), bytes.size(), min_width, min_height);
+    return read_bmp_file(path, min_width, min_height, bytes);
 }

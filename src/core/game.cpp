@@ -5,8 +5,11 @@
 #include "core/platform.h"
 #include "music/music.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 BITMAP* back_buffer = nullptr;
 BITMAP* intro_image = nullptr;
@@ -41,6 +44,11 @@ static const SpriteFamily sprite_families[] = {
     {&finish_marker, 1, 26, 4, 8},
 };
 
+// How desktops name the game's window; the class is the desktop entry's StartupWMClass.
+static const char* const WINDOW_TITLE = "Tap Sprint";
+static const char* const WINDOW_INSTANCE = "tapsprint";
+static const char* const WINDOW_CLASS = "TapSprint";
+
 static bool allegro_started = false;
 static bool display_set = false;
 
@@ -67,15 +75,75 @@ void tick_handler()
     pending_ticks++;
 }
 
+// A picture file already read and checked, handed to Allegro's BMP reader as a PACKFILE.
+struct PictureBytes {
+    const std::vector<unsigned char>* bytes;
+    std::size_t at;
+};
+
+static int bytes_close(void*) { return 0; }
+
+static int bytes_getc(void* userdata)
+{
+    PictureBytes& in = *static_cast<PictureBytes*>(userdata);
+    return in.at < in.bytes->size() ? (*in.bytes)[in.at++] : EOF;
+}
+
+static int bytes_ungetc(int c, void* userdata)
+{
+    PictureBytes& in = *static_cast<PictureBytes*>(userdata);
+    if (in.at == 0)
+        return EOF;
+    in.at--;
+    return c;
+}
+
+static long bytes_read(void* p, long n, void* userdata)
+{
+    PictureBytes& in = *static_cast<PictureBytes*>(userdata);
+    const std::size_t count = std::min(std::size_t(std::max(n, 0L)), in.bytes->size() - in.at);
+    std::memcpy(p, in.bytes->data() + in.at, count);
+    in.at += count;
+    return long(count);
+}
+
+static int bytes_putc(int, void*) { return EOF; }
+static long bytes_write(const void*, long, void*) { return 0; }
+
+static int bytes_seek(void* userdata, int offset)
+{
+    PictureBytes& in = *static_cast<PictureBytes*>(userdata);
+    if (offset < 0 || std::size_t(offset) > in.bytes->size() - in.at)
+        return -1;
+    in.at += std::size_t(offset);
+    return 0;
+}
+
+static int bytes_eof(void* userdata)
+{
+    PictureBytes& in = *static_cast<PictureBytes*>(userdata);
+    return in.at >= in.bytes->size();
+}
+
+static int bytes_error(void*) { return 0; }
+
+static const PACKFILE_VTABLE picture_bytes_vtable = {bytes_close, bytes_getc,  bytes_ungetc, bytes_read, bytes_putc,
+                                                     bytes_write, bytes_seek, bytes_eof,    bytes_error};
+
 BITMAP* load_picture(const PictureFile& file)
 {
-    const std::string problem = check_bmp_file(file.path, file.min_width, file.min_height);
+    std::vector<unsigned char> bytes;
+    const std::string problem = read_bmp_file(file.path, file.min_width, file.min_height, bytes);
     if (!problem.empty())
         fail_start_up(std::string("The picture ") + file.path + " " + problem + ".");
-    BITMAP* picture = load_bitmap(file.path, nullptr);
+    // Loaded from the very bytes that were checked: the file is not opened a second time.
+    PictureBytes in = {&bytes, 0};
+    PACKFILE* packfile = pack_fopen_vtable(&picture_bytes_vtable, &in);
+    BITMAP* picture = packfile ? load_bmp_pf(packfile, nullptr) : nullptr;
+    if (packfile)
+        pack_fclose(packfile);
     if (!picture)
-        fail_start_up(std::string("The picture ") + file.path +
-                      " could not be read; save it as a Windows 3.x BMP (24-bit colour, no compression).");
+        fail_start_up(std::string("The picture ") + file.path + " could not be read; " + BMP_SAVE_ADVICE + ".");
     return picture;
 }
 
@@ -118,12 +186,13 @@ static void set_display()
 void init_game()
 {
     enter_data_folder();
-    if (allegro_init() != 0) {
+    if (init_allegro_with_window_name(WINDOW_TITLE, WINDOW_INSTANCE, WINDOW_CLASS) != 0) {
         const std::string reason = allegro_error[0] ? std::string(" (") + allegro_error + ")" : "";
         fail_start_up("Cannot start the game's graphics system" + reason +
                       ". Tap Sprint needs a graphical desktop: an X display named by DISPLAY.");
     }
     allegro_started = true;
+    install_signal_handlers();
     init_sound_and_music();
     set_color_depth(32);
     if (install_keyboard() != 0)
@@ -146,14 +215,25 @@ void load_pictures()
     destroy_bitmap(sheet);
 }
 
+// After a long pause (a suspended machine, Ctrl+Z) only the last MAX_BACKLOG_TICKS are
+// worked off, so the player sees what happens next instead of its result. The excess is
+// taken off atomically, so a tick the timer adds meanwhile is not lost.
+static void cut_backlog()
+{
+    const int backlog = pending_ticks;
+    if (backlog > MAX_BACKLOG_TICKS)
+        pending_ticks -= backlog - MAX_BACKLOG_TICKS;
+}
+
 void run_screen(const Screen& current)
 {
     current.enter();
     while (!current.is_finished()) {
         poll_music();
         while (pending_ticks > 0) {
+            cut_backlog();
             poll_mouse();
-            if (key[KEY_ESC] || close_button_pressed)
+            if (key[KEY_ESC] || close_button_pressed || termination_requested())
                 quit_requested = true;
             current.tick();
             pending_ticks--;

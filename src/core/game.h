@@ -7,6 +7,7 @@
 #include <string>
 
 constexpr int TICKS_PER_SECOND = 30;  // logic ticks per second; every duration is counted in these
+constexpr int MAX_BACKLOG_TICKS = 2 * TICKS_PER_SECOND;  // a longer backlog of pending ticks is cut to this
 constexpr int BUFFER_WIDTH = 80;      // back-buffer size in pixels
 constexpr int BUFFER_HEIGHT = 60;
 constexpr int DISPLAY_SCALE = 8;      // each back-buffer pixel becomes an 8x8 block on the display
@@ -53,7 +54,8 @@ void init_game();
 void tick_handler();
 
 // Runs one screen: enter, then frames (music poll, pending ticks, draw, enlarge)
-// until the screen says it is finished.
+// until the screen says it is finished. A backlog of more than MAX_BACKLOG_TICKS pending
+// ticks is cut to that many; a termination signal counts as Esc.
 void run_screen(const Screen& current);
 
 // Loads a picture after checking its file; ends the program with a clear message on failure.

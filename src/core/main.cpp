@@ -1,10 +1,26 @@
 // Tap Sprint's entry point: start-up, the intro once, then title, race and a fresh tune until Esc.
+#include "core/command_line.h"
 #include "core/game.h"
 #include "music/music.h"
 #include "screens/screens.h"
 
-int main()
+#include <cstdio>
+
+int main(int argc, char** argv)
 {
+    switch (read_command_line(argc, argv)) {
+    case CommandLineAction::show_help:
+        std::fputs(usage_text, stdout);
+        return 0;
+    case CommandLineAction::show_version:
+        std::fputs(version_text, stdout);
+        return 0;
+    case CommandLineAction::refuse:
+        std::fputs(usage_text, stderr);
+        return 2;
+    case CommandLineAction::play:
+        break;
+    }
     init_game();
     run_screen(intro_screen);
     while (!quit_requested) {

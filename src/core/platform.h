@@ -11,6 +11,27 @@
 // "cannot be opened: permission denied", "is not a regular file", "is larger than N MB", ...
 std::string read_data_file(const char* path, std::size_t limit, std::vector<unsigned char>& bytes);
 
+// Starts Allegro (allegro_init) with the game's window named for the desktop: its title, and a
+// window class of its own (instance and class name), so that docks and taskbars match the window
+// to the game's menu entry. Where the window system reads the class only when the window is
+// created, it is given before allegro_init creates it. Returns allegro_init's result.
+int init_allegro_with_window_name(const char* title, const char* instance_name, const char* class_name);
+
+// Takes over the signals a desktop sends: Ctrl+C, kill and logout (SIGINT, SIGTERM, SIGHUP) only
+// ask the game to end, as Esc does; a crash (SIGSEGV, SIGFPE, SIGBUS, SIGILL, SIGABRT, SIGQUIT)
+// ends the process at once with the signal's usual status; a closed output (SIGPIPE) is
+// harmless; a lost display connection ends the game at once with status 1 and one line on
+// standard error. Called once, right after Allegro is up, so that Allegro's own handlers
+// (which shut the library down inside the signal) never run.
+void install_signal_handlers();
+
+// True once a termination signal has arrived; the frame loop treats it like Esc.
+bool termination_requested();
+
+// Writes text and a newline to standard output if that can be done without waiting;
+// when the output is closed, full or stalled, the line is lost instead.
+void write_output_line(const std::string& text);
+
 // Makes the folder that holds the game's data the current directory, so that bmp/ and xm/ are
 // found whatever folder the game was started from. On Windows that is the folder of the .exe;
 // elsewhere the launcher has already chosen it, and nothing changes.

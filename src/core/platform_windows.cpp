@@ -1,9 +1,11 @@
 // The operating system beside Allegro on Windows.
 #include "core/platform.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include <allegro.h>
+#include <winalleg.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdint>
 
 // The system's own wording of an error code, without the trailing full stop and line break.
@@ -93,4 +95,57 @@ void enter_data_folder()
         return;
     path.resize(slash + 1);
     SetCurrentDirectoryW(path.c_str());
+}
+
+int init_allegro_with_window_name(const char* title, const char*, const char*)
+{
+    // Windows matches a window to its program by the .exe itself; only the title is the game's.
+    const int result = allegro_init();
+    if (result == 0)
+        set_window_title(title);
+    return result;
+}
+
+static std::atomic<bool> termination_asked{false};
+
+// Runs on a thread of its own when a console the game is attached to is interrupted or closed,
+// or the user logs off: asks the game to end as Esc does. A close, logoff or shutdown ends the
+// process when this returns, so it gives the frame loop a few seconds to finish first.
+static BOOL WINAPI note_termination(DWORD event)
+{
+    termination_asked = true;
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+        Sleep(5000);
+    return TRUE;
+}
+
+void install_signal_handlers()
+{
+    SetConsoleCtrlHandler(note_termination, TRUE);
+    for (int signal_number : {SIGSEGV, SIGFPE, SIGILL, SIGABRT})
+        std::signal(signal_number, SIG_DFL);
+}
+
+bool termination_requested()
+{
+    return termination_asked;
+}
+
+void write_output_line(const std::string& text)
+{
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output == nullptr || output == INVALID_HANDLE_VALUE)
+        return;
+    // A pipe is made non-blocking once, so that a full or stalled reader loses the line instead of
+    // holding up the game.
+    static bool pipe_checked = false;
+    if (!pipe_checked) {
+        pipe_checked = true;
+        DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+        if (GetFileType(output) == FILE_TYPE_PIPE)
+            SetNamedPipeHandleState(output, &mode, nullptr, nullptr);
+    }
+    const std::string line = text + "\r\n";
+    DWORD written = 0;
+    WriteFile(output, line.data(), DWORD(line.size()), &written, nullptr);
 }

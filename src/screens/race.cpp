@@ -1,11 +1,12 @@
 // The race rules: the scripted walk-on, the Space-driven sprint and the result display.
 #include "screens/race.h"
 
+#include "core/platform.h"
 #include "screens/screens.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
+#include <string>
 
 RaceState race_state = {pre_race, 0, 0.0f, 0.0f, 0.0f, true, 0, 0, 0, 0.0f, {-100, 0}, {-100, 0}, false, 0};
 
@@ -55,8 +56,7 @@ static void step_runner(Actor& runner)
 static void walk_on_tick(RaceState& race)
 {
     race.phase_ticks++;
-    std::printf("%d\n", race.phase_ticks);
-    std::fflush(stdout);
+    write_output_line(std::to_string(race.phase_ticks));
 
     const int t = race.phase_ticks;
     if (t <= RUNNER_WALK_IN_END) {

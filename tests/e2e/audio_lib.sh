@@ -5,7 +5,7 @@
 # analyse OUT.wav with audio_tool. Every time here is in seconds since the game
 # was exec'd, which is also time 0 of the saved recording.
 # Packages (Debian): xvfb xdotool x11-apps imagemagick pulseaudio pulseaudio-utils
-# libasound2-plugins sox python3. The scratch folder (recording, logs, game output)
+# libasound2-plugins sox python3-numpy. The scratch folder (recording, logs, game output)
 # is kept when a test fails, or always with AUDIO_KEEP=1.
 
 AUDIO_SOURCE=${TAPSPRINT_SOURCE:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
@@ -41,9 +41,11 @@ audio_now() {
 
 audio_require() {
   local tool
-  for tool in Xvfb xdotool xwd convert pulseaudio pactl pacat sox soxi python3 awk stat; do
+  for tool in Xvfb xdotool xwd convert pulseaudio pactl pacat sox soxi awk stat; do
     command -v "$tool" >/dev/null || audio_fail "missing $tool (scripts/install-deps.sh test installs it)"
   done
+  /usr/bin/python3 -c 'import numpy' 2>/dev/null ||
+    audio_fail "missing Python's numpy (scripts/install-deps.sh test installs python3-numpy)"
   [ -x "$AUDIO_BUILD/tapsprint" ] || audio_fail "no game at $AUDIO_BUILD/tapsprint: build it first"
   [ -f "$AUDIO_BUILD/xm/bgmusic.xm" ] || audio_fail "no music at $AUDIO_BUILD/xm/bgmusic.xm"
 }
@@ -152,7 +154,7 @@ audio_wait_picture() {
   end=$(($(audio_us) + timeout * 1000000))
   while [ "$(audio_us)" -lt "$end" ]; do
     audio_game_running || audio_fail "the game exited before showing a picture"
-    if xdotool search --name '^tapsprint$' >/dev/null 2>&1; then
+    if xdotool search --name '^Tap Sprint$' >/dev/null 2>&1; then
       spread=$(xwd -root -silent | convert xwd:- -format '%[fx:standard_deviation]' info: 2>/dev/null || echo 0)
       if awk -v s="$spread" 'BEGIN{exit !(s > 0.02)}'; then
         audio_log "the game shows a picture"
@@ -236,219 +238,7 @@ audio_save_wav() {
   audio_log "saved $(soxi -D "$out") s of recording ($(cat "$AUDIO_WORK/rec.info"))"
 }
 
-# audio_tool COMMAND ARGS...: analyses of a saved recording (see the commands below).
+# audio_tool COMMAND ARGS...: analyses of a saved recording (the commands are listed in the tool).
 audio_tool() {
-  [ -f "$AUDIO_WORK/audio_tool.py" ] || audio_write_tool
-  python3 "$AUDIO_WORK/audio_tool.py" "$@"
-}
-
-audio_write_tool() {
-  cat >"$AUDIO_WORK/audio_tool.py" <<'PYTHON'
-"""Measures a recording of the game: loudness over time, dropouts, and where a stretch of it recurs.
-
-  rms WAV START END WINDOW     one "time rms" line per WINDOW seconds (rms of full scale 1.0) over the
-                               frames that are no dropout; "time gap" for a window that is all dropout
-  onset WAV AFTER LEVEL        first time after AFTER whose 10 ms rms exceeds LEVEL
-  gaps WAV START END           dropouts: 10 ms frames below GAP_LEVEL in a row; prints "count seconds",
-                               then one "start length" line per dropout
-  tonal WAV START END          median over 40 ms windows (every 0.25 s) of the strongest correlation of the
-                               sound with itself 1-20 ms later: near 1 for pitched notes, near 0 for noise
-  match WAV REF LEN FROM TO    best likeness of WAV[REF, REF+LEN] to WAV[t, t+LEN], t in [FROM, TO]:
-                               prints "t likeness"; likeness is the mean over frequency bands of the
-                               correlation of their loudness curves (1.0 = the same music). The
-                               stretch is compared in PIECES parts, each one allowed to come up to
-                               JITTER s later or earlier than the part before: a starved stream
-                               may also play a piece of its buffer twice.
-  expect WAV START1 AT START2  when the sound that came AT - START1 after START1 comes again after START2
-  match and expect count sound only: dropouts delay the stream without losing any of it, so they are cut
-  out of the recording's timeline first.
-"""
-import bisect
-import array
-import math
-import os
-import subprocess
-import sys
-import tempfile
-
-RATE = 11025          # analysis rate: the game's stream is 22000 Hz
-FRAME = 110           # 10 ms frames
-FRAMES_PER_S = RATE / FRAME
-GAP_LEVEL = 0.001     # the tune's 10 ms frames measure > 0.003, a dropout ~0.00002
-BANDS = [(40, 200), (200, 500), (500, 1200), (1200, 3000), (3000, 5400)]
-PIECES = 3
-JITTER = 0.2
-
-
-def mono(path, sinc=None):
-    """The recording as mono 16-bit samples at RATE, optionally band-passed by sox."""
-    with tempfile.TemporaryDirectory() as tmp:
-        raw = os.path.join(tmp, "m.raw")
-        cmd = ["sox", path, "-t", "raw", "-e", "signed", "-b", "16", "-c", "1", "-r", str(RATE), raw]
-        if sinc:
-            cmd += ["sinc", sinc]
-        subprocess.run(cmd, check=True, stderr=subprocess.DEVNULL)
-        samples = array.array("h")
-        with open(raw, "rb") as f:
-            samples.frombytes(f.read())
-    return samples
-
-
-def rms(samples, start, end):
-    part = samples[max(start, 0):max(end, 0)]
-    if not part:
-        return 0.0
-    return math.sqrt(sum(x * x for x in part) / len(part)) / 32768.0
-
-
-def frames(samples):
-    return [rms(samples, i * FRAME, (i + 1) * FRAME) for i in range(len(samples) // FRAME)]
-
-
-def correlation(a, b):
-    n = len(a)
-    ma, mb = sum(a) / n, sum(b) / n
-    va = sum((x - ma) ** 2 for x in a)
-    vb = sum((y - mb) ** 2 for y in b)
-    if va < 1e-9 or vb < 1e-9:
-        return None
-    return sum((x - ma) * (y - mb) for x, y in zip(a, b)) / math.sqrt(va * vb)
-
-
-def gaps(levels, first, last):
-    found = []
-    i = first
-    while i < min(last, len(levels)):
-        if levels[i] < GAP_LEVEL:
-            j = i
-            while j < len(levels) and levels[j] < GAP_LEVEL:
-                j += 1
-            found.append((i / FRAMES_PER_S, (j - i) / FRAMES_PER_S))
-            i = j
-        else:
-            i += 1
-    return found
-
-
-def likeness(bands, r0, t0, n):
-    """Mean over the bands of the correlation of frames r0.. with frames t0.."""
-    values = []
-    for curve in bands:
-        c = correlation(curve[r0:r0 + n], curve[t0:t0 + n])
-        if c is not None:
-            values.append(c)
-    return sum(values) / len(values) if values else None
-
-
-def sound_frames(path):
-    """Indexes of the frames that are no dropout."""
-    return [i for i, level in enumerate(frames(mono(path))) if level >= GAP_LEVEL]
-
-
-def to_sound(keep, t):
-    return bisect.bisect_left(keep, int(round(t * FRAMES_PER_S)))
-
-
-def main():
-    cmd, path = sys.argv[1], sys.argv[2]
-    args = [float(v) for v in sys.argv[3:]]
-    if cmd == "rms":
-        start, end, window = args
-        levels = frames(mono(path))
-        t = start
-        while t + window <= end + 1e-9:
-            sound = [level for level in levels[int(t * FRAMES_PER_S):int((t + window) * FRAMES_PER_S)]
-                     if level >= GAP_LEVEL]
-            if sound:
-                print("%.2f %.5f" % (t, math.sqrt(sum(x * x for x in sound) / len(sound))))
-            else:
-                print("%.2f gap" % t)
-            t += window
-    elif cmd == "onset":
-        after, level = args
-        samples = mono(path)
-        i = int(after * RATE)
-        while i + FRAME <= len(samples):
-            if rms(samples, i, i + FRAME) > level:
-                print("%.3f" % (i / RATE))
-                return
-            i += FRAME
-        print("none")
-    elif cmd == "gaps":
-        start, end = args
-        found = gaps(frames(mono(path)), int(start * FRAMES_PER_S), int(end * FRAMES_PER_S))
-        print("%d %.2f" % (len(found), sum(length for _, length in found)))
-        for at, length in found:
-            print("%.2f %.2f" % (at, length))
-    elif cmd == "tonal":
-        start, end = args
-        plain = mono(path)
-        # Differences whiten noise of any colour; pitched notes stay periodic.
-        samples = [b - a for a, b in zip(plain, plain[1:])]
-        size = int(0.04 * RATE)
-        lags = range(int(0.001 * RATE), int(0.02 * RATE) + 1)
-        peaks = []
-        t = start
-        while t + 0.04 + 0.02 <= end + 1e-9:
-            i = int(t * RATE)
-            peaks.append(max(correlation(samples[i:i + size], samples[i + lag:i + lag + size]) or 0.0
-                             for lag in lags))
-            t += 0.25
-        peaks.sort()
-        print("%.3f" % peaks[len(peaks) // 2] if peaks else "none")
-    elif cmd == "match":
-        ref, length, first, last = args
-        keep = sound_frames(path)
-        # Loudness on a log scale, so quiet and loud bands weigh alike.
-        bands = []
-        for band in BANDS:
-            levels = frames(mono(path, "%d-%d" % band))
-            bands.append([math.log(1e-4 + levels[i]) for i in keep if i < len(levels)])
-        size = min(len(curve) for curve in bands)
-        piece = int(length * FRAMES_PER_S) // PIECES
-        jitter = int(JITTER * FRAMES_PER_S)
-        r0 = to_sound(keep, ref)
-        lo, hi = to_sound(keep, first), to_sound(keep, last)
-        if r0 + piece * PIECES > size:
-            print("none -2")
-            return
-        # tables[k][t]: likeness of piece k of the reference to the sound from frame t.
-        tables = []
-        for k in range(PIECES):
-            table = {}
-            for t in range(max(lo + k * (piece - jitter), 0), min(hi + k * (piece + jitter), size - piece) + 1):
-                value = likeness(bands, r0 + k * piece, t, piece)
-                if value is not None:
-                    table[t] = value
-            tables.append(table)
-        best = (None, -2.0)
-        for t0 in range(lo, hi + 1):
-            if t0 not in tables[0]:
-                continue
-            total, at = tables[0][t0], t0
-            for k in range(1, PIECES):
-                options = [(tables[k][t], t) for t in range(at + piece - jitter, at + piece + jitter + 1)
-                           if t in tables[k]]
-                if not options:
-                    total = None
-                    break
-                value, at = max(options)
-                total += value
-            if total is not None and total / PIECES > best[1]:
-                best = (keep[t0] / FRAMES_PER_S, total / PIECES)
-        if best[0] is None:
-            print("none -2")
-        else:
-            print("%.2f %.3f" % best)
-    elif cmd == "expect":
-        start1, at, start2 = args
-        keep = sound_frames(path)
-        i = to_sound(keep, start2) + to_sound(keep, at) - to_sound(keep, start1)
-        print("%.2f" % (keep[i] / FRAMES_PER_S) if i < len(keep) else "none")
-    else:
-        sys.exit("unknown command " + cmd)
-
-
-main()
-PYTHON
+  "$AUDIO_SOURCE/tests/tools/audio_tool.py" "$@"
 }

@@ -447,3 +447,87 @@ dismiss_message_box() {
 expect_no_message_box() {
   [ -z "$(message_box_window)" ] || fail "an unexpected message box is shown"
 }
+
+# ---------------------------------------------------------------------------
+# Faults at run time: the game's own process, the screen to hit, and how it ended.
+
+# The game's own process (the child of the timeout wrapper); prints its pid.
+game_process() {
+  pgrep -x -P "$GAME_PID" tapsprint | head -n 1 || true
+}
+
+# reach_screen NAME SCREEN: starts the game and brings it to SCREEN: intro, title or race
+# (the walk-on, a few trace lines in). Sleeps a random fraction of a second afterwards, so
+# that what follows lands anywhere in the frame loop.
+reach_screen() {
+  case $2 in
+    intro)
+      local attempt
+      for attempt in 1 2 3; do
+        start_game "$1" "$TAPSPRINT_BUILD"
+        wait_for_screen "$1-intro" 60 intro_or_title
+        same_picture "$(enlarged intro)" "$LAST_SHOT" && break
+        # A loaded machine can show the whole intro between two screenshots.
+        ((attempt < 3)) || fail "three times the intro had ended before a screenshot saw it"
+        note "the intro had ended before a screenshot saw it (slow machine); starting again"
+        hold_key Escape
+        expect_exit 0 20
+      done
+      ;;
+    title) start_at_title "$1" ;;
+    race)
+      start_at_title "$1"
+      hold_key space
+      wait_for_trace 3 30
+      ;;
+    *) fail "reach_screen: no screen called $2" ;;
+  esac
+  sleep "0.$((RANDOM % 10))$((RANDOM % 10))"
+}
+
+# intro_or_title SHOT: the intro picture, or the title that follows it.
+intro_or_title() {
+  same_picture "$(enlarged intro)" "$1" || is_title 0 "$1"
+}
+
+# gone_ms PID SECONDS: waits until process PID has ended; prints how many milliseconds that
+# took, or fails when it still runs after SECONDS (it hangs).
+gone_ms() {
+  local start deadline
+  start=$(now_ms)
+  deadline=$((start + $2 * 1000))
+  while kill -0 "$1" 2>/dev/null && [ "$(ps -o stat= -p "$1" 2>/dev/null | cut -c1)" != Z ]; do
+    (($(now_ms) < deadline)) || fail "the game ($1) still runs $2 s later: it hangs ($(ps -o stat=,wchan= -p "$1" || true))"
+    sleep 0.02
+  done
+  echo $(($(now_ms) - start))
+}
+
+# The game's lines on standard error, without the sound library's complaints about a
+# machine without sound.
+game_errors() {
+  grep -v '^ALSA\|^AL lib\|^$' "$GAME_ERR" || true
+}
+
+# No window is left on the display and the keyboard is free again: another client can grab it.
+expect_display_released() {
+  local windows
+  windows=$(xwininfo -root -children | grep -c '^ *0x' || true)
+  ((windows == 0)) || fail "$windows window(s) left on the display after the game ended"
+}
+
+SLOWEST_MS=0  # the longest a game took to be gone in fault_run
+# fault_run NAME SCREEN COMMAND...: brings the game to SCREEN, runs COMMAND with the game's
+# pid as its last argument, waits for the game to end (fails when it still runs 20 s later),
+# sets GAME_STATUS and GONE_MS (how long it took) and keeps the longest in SLOWEST_MS.
+fault_run() {
+  local name=$1 screen=$2 pid
+  shift 2
+  reach_screen "$name" "$screen"
+  pid=$(game_process)
+  [ -n "$pid" ] || fail "$name: cannot find the game's process"
+  "$@" "$pid"
+  GONE_MS=$(gone_ms "$pid" 20)
+  wait_game_exit 5
+  ((GONE_MS <= SLOWEST_MS)) || SLOWEST_MS=$GONE_MS
+}

@@ -64,7 +64,7 @@ file "$stage/usr/lib/games/tapsprint/tapsprint" | grep -q ELF || fail "the progr
 
 desktop=$stage/usr/share/applications/tapsprint.desktop
 desktop-file-validate "$desktop" || fail "the installed desktop entry is not valid"
-for line in Exec=tapsprint Icon=tapsprint 'Categories=Game;SportsGame;'; do
+for line in Exec=tapsprint Icon=tapsprint 'Categories=Game;SportsGame;' StartupWMClass=TapSprint; do
   grep -qxF "$line" "$desktop" || fail "the desktop entry lacks $line"
 done
 appstreamcli validate --no-net "$stage/usr/share/metainfo/io.github.tapsprint.TapSprint.metainfo.xml" ||
@@ -74,8 +74,9 @@ appstreamcli validate --no-net "$stage/usr/share/metainfo/io.github.tapsprint.Ta
 man_page=$stage/usr/share/man/man6/tapsprint.6.gz
 [ "$(od -An -tx1 -j3 -N5 "$man_page" | tr -d ' ')" = 0000000000 ] || fail "the man page is not gzipped with -n"
 zcat "$man_page" | grep -q '^\.TH TAPSPRINT 6 ' || fail "the man page is not in section 6"
-for word in Space Up Down Esc bmp/intro.bmp bmp/title.bmp bmp/background.bmp bmp/spritesheet.bmp xm/bgmusic.xm; do
-  zcat "$man_page" | grep -qF "$word" || fail "the man page does not mention $word"
+for word in Space Up Down Esc bmp/intro.bmp bmp/title.bmp bmp/background.bmp bmp/spritesheet.bmp xm/bgmusic.xm \
+  OPTIONS '\-\-help' '\-\-version' .allegrorc digi_card; do
+  zcat "$man_page" | grep -qF -- "$word" || fail "the man page does not mention $word"
 done
 
 # The icons: the SVG holds the runner as one rect per pixel, and each PNG has the size its folder says.
@@ -93,7 +94,45 @@ cmake --install "$build" --prefix "$other" >"$work/install.log" || fail "cmake -
 mkdir -p "$work/bin"
 ln -s "$other/games/tapsprint" "$work/bin/tapsprint"
 
+# A third prefix with the characters a desktop entry must quote or escape.
+odd="$work/it's \"odd\" \$HOME \`x\` 100% (games)"
+cmake --install "$build" --prefix "$odd" >"$work/install.log" || fail "cmake --install: $(cat "$work/install.log")"
+
+# The launcher passes its arguments on: the program answers them, without a display.
+version=$(sed -n 's/^project(tapsprint VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+[ "$(env -u DISPLAY "$work/bin/tapsprint" --version)" = "Tap Sprint $version" ] ||
+  fail "the launcher does not pass --version on"
+status=0
+env -u DISPLAY "$work/bin/tapsprint" --no-such-option 2>"$work/usage" || status=$?
+if [ "$status" -ne 2 ] || ! grep -q '^Usage: tapsprint' "$work/usage"; then
+  fail "the launcher does not pass a wrong argument on"
+fi
+
+# entry_command DESKTOP_FILE: a script that runs the entry's Exec command as a menu would, with a
+# minimal environment whose PATH has only the system folders (and whatever PATH_FIRST adds); prints its path.
+entry_command() {
+  local script arguments=()
+  script=$(mktemp "$work/entry.XXXXXX")
+  desktop-file-validate "$1" || fail "$1 is not valid"
+  mapfile -d '' arguments < <("$source_dir/tests/tools/desktop_exec.py" "$1")
+  ((${#arguments[@]} > 0)) || fail "$1 has an empty Exec line"
+  {
+    echo '#!/bin/sh'
+    printf 'exec env -i PATH=%q HOME=%q DISPLAY=%q' "${PATH_FIRST:+$PATH_FIRST:}/usr/bin:/bin" "$work" "$DISPLAY"
+    printf ' %q' "${arguments[@]}"
+    echo
+  } >"$script"
+  chmod +x "$script"
+  echo "$script"
+}
+
 start_xvfb
 play "$stage/usr/games/tapsprint" "$stage/usr/share/games/tapsprint"
 play "$work/bin/tapsprint" "$other/share/games/tapsprint"
-echo "PASS: cmake --install layout, metadata and relocatable launcher"
+# Each installed desktop entry starts its own install. Under /usr, Exec names the command, found in
+# the games folder that desktops have on PATH (here the staged one stands in for /usr/games).
+play "$(PATH_FIRST=$stage/usr/games entry_command "$desktop")" "$stage/usr/share/games/tapsprint"
+for prefix in "$other" "$odd"; do
+  play "$(entry_command "$prefix/share/applications/tapsprint.desktop")" "$prefix/share/games/tapsprint"
+done
+echo "PASS: cmake --install layout, metadata, relocatable launcher and desktop entries for any prefix"

@@ -26,7 +26,26 @@ break_picture() {
     # BITMAPINFOHEADER width at offset 18, height at 22
     tall) put_le32 "$file" 18 100 && put_le32 "$file" 22 -2147483647 ;;
     long) put_le32 "$file" 18 1 && put_le32 "$file" 22 2147483647 ;;
+    # One row more than the largest picture the game reads (2000000 pixels), written whole.
+    large) convert "$file" -resize '1600x1251!' -type TrueColor BMP3:"$file" ;;
+    fifo) rm "$file" && mkfifo "$file" ;;
+    unreadable) chmod 000 "$file" ;;
+    # What ImageMagick writes unless told otherwise: a BMP with a version 5 header.
+    v5) convert "$file" BMP:"$file" ;;
+    rle) convert "$file" -colors 16 -type Palette -compress RLE BMP3:"$file" ;;
   esac
+}
+
+# The game, unable to read a file its mode forbids even when the tests run as root.
+unprivileged_game() {
+  local wrapper="$E2E_WORK/unprivileged-tapsprint"
+  if [ "$(id -u)" -eq 0 ]; then
+    printf '#!/bin/sh\nexec setpriv --bounding-set=-dac_override,-dac_read_search %q "$@"\n' "$GAME" >"$wrapper"
+  else
+    printf '#!/bin/sh\nexec %q "$@"\n' "$GAME" >"$wrapper"
+  fi
+  chmod +x "$wrapper"
+  echo "$wrapper"
 }
 
 # What the message must say for each defect (extended regular expression, any case).
@@ -36,26 +55,51 @@ declare -A SAYS=(
   [text]='not a BMP|not a picture|not a bitmap'
   [small]='too small'
   [tall]='size|height|impossible|invalid'
-  [long]='size|height|impossible|invalid'
+  [long]='is 1x2147483647 pixels, too large: .* at most 2000000 pixels'
+  [large]='is 1600x1251 pixels, too large: .* at most 2000000 pixels'
+  [fifo]='not a regular file'
+  [unreadable]='cannot be opened: permission denied'
+  [v5]='convert picture.png -type TrueColor BMP3:picture.bmp'
+  [rle]='convert picture.png -type TrueColor BMP3:picture.bmp'
 )
 
+# Each picture with every defect, and the rarer defects on one or two pictures each.
+CASES=()
 for picture in intro title background spritesheet; do
   for defect in missing truncated text small tall long; do
-    note "bmp/$picture.bmp $defect"
-    dir=$(scratch_copy)
-    break_picture "$dir/bmp/$picture.bmp" "$defect"
-    start_game "$picture-$defect" "$dir"
-    dismiss_message_box 30
-    grep -qF "bmp/$picture.bmp" <<<"$MESSAGE_TEXT" || fail "the message box does not name bmp/$picture.bmp: $MESSAGE_TEXT"
-    expect_exit 1 20
-    grep -qF "bmp/$picture.bmp" "$GAME_ERR" ||
-      fail "stderr does not name bmp/$picture.bmp: $(grep -v '^ALSA' "$GAME_ERR" || true)"
-    said=$(grep -F "bmp/$picture.bmp" "$GAME_ERR")
-    grep -qiE "${SAYS[$defect]}" <<<"$said" || fail "stderr does not say what is wrong ($defect): $said"
-    note "$said"
-    expect_no_message_box
+    CASES+=("$picture $defect")
   done
 done
+CASES+=("intro fifo" "spritesheet fifo" "title unreadable" "background large" "background v5" "spritesheet rle")
+
+for case in "${CASES[@]}"; do
+  read -r picture defect <<<"$case"
+  note "bmp/$picture.bmp $defect"
+  dir=$(scratch_copy)
+  break_picture "$dir/bmp/$picture.bmp" "$defect"
+  saved_game=$GAME
+  [ "$defect" != unreadable ] || GAME=$(unprivileged_game)
+  start_game "$picture-$defect" "$dir"
+  GAME=$saved_game
+  dismiss_message_box 30
+  grep -qF "bmp/$picture.bmp" <<<"$MESSAGE_TEXT" || fail "the message box does not name bmp/$picture.bmp: $MESSAGE_TEXT"
+  expect_exit 1 20
+  grep -qF "bmp/$picture.bmp" "$GAME_ERR" ||
+    fail "stderr does not name bmp/$picture.bmp: $(grep -v '^ALSA' "$GAME_ERR" || true)"
+  said=$(grep -F "bmp/$picture.bmp" "$GAME_ERR")
+  grep -qiE "${SAYS[$defect]}" <<<"$said" || fail "stderr does not say what is wrong ($defect): $said"
+  note "$said"
+  expect_no_message_box
+done
+
+note "started from a folder without the game's files"
+start_game elsewhere "$E2E_WORK"
+dismiss_message_box 30
+expect_exit 1 20
+said=$(grep -F "bmp/intro.bmp" "$GAME_ERR" || true)
+grep -qF "bmp/intro.bmp is missing in $E2E_WORK; the game runs from its data folder: start it with the tapsprint command" \
+  <<<"$said" || fail "the message does not say where the game looked and how to start it: $said"
+expect_no_message_box
 
 for case in unset absent; do
   note "no X display ($case)"

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
@@ -94,14 +97,19 @@ TEST_F(BmpCheck, DefectiveFilesGetAClearReason)
         {"cut inside the header", [](Bytes& b) { b.resize(30); }, "cut short"},
         {"cut inside the pixels", [](Bytes& b) { b.resize(b.size() / 2); }, "cut short"},
         {"too small", [](Bytes& b) { put_u32(b, 18, 40); put_u32(b, 22, 30); }, "too small"},
-        {"absurd negative height", [](Bytes& b) { put_u32(b, 18, 100); put_u32(b, 22, 0x80000001u); }, "impossible size"},
-        {"absurd height", [](Bytes& b) { put_u32(b, 18, 1); put_u32(b, 22, 0x7fffffffu); }, "impossible size"},
-        {"absurd width", [](Bytes& b) { put_u32(b, 18, 0x7fffffffu); }, "impossible size"},
+        {"top-down", [](Bytes& b) { put_u32(b, 22, std::uint32_t(-60)); }, "top-down"},
+        {"absurd negative height", [](Bytes& b) { put_u32(b, 18, 100); put_u32(b, 22, 0x80000001u); }, "top-down"},
+        {"absurd height", [](Bytes& b) { put_u32(b, 18, 1); put_u32(b, 22, 0x7fffffffu); },
+         "is 1x2147483647 pixels, too large: a picture of the game may have at most 2000000 pixels"},
+        {"absurd width", [](Bytes& b) { put_u32(b, 18, 0x7fffffffu); }, "at most 2000000 pixels"},
+        {"one pixel over the limit", [](Bytes& b) { put_u32(b, 18, 2000001); put_u32(b, 22, 1); }, "at most 2000000 pixels"},
+        {"20000x200", [](Bytes& b) { put_u32(b, 18, 20000); put_u32(b, 22, 200); }, "at most 2000000 pixels"},
         {"zero width", [](Bytes& b) { put_u32(b, 18, 0); }, "impossible size"},
-        {"newer header version", [](Bytes& b) { put_u32(b, 14, 124); }, "Windows 3.x BMP"},
-        {"V4 header", [](Bytes& b) { put_u32(b, 14, 108); }, "Windows 3.x BMP"},
+        {"zero height", [](Bytes& b) { put_u32(b, 22, 0); }, "impossible size"},
+        {"newer header version", [](Bytes& b) { put_u32(b, 14, 124); }, "convert picture.png -type TrueColor BMP3:picture.bmp"},
+        {"V4 header", [](Bytes& b) { put_u32(b, 14, 108); }, "convert picture.png -type TrueColor BMP3:picture.bmp"},
         {"unknown compression", [](Bytes& b) { put_u32(b, 30, 4); }, "colour format"},
-        {"run-length encoded, 8 bits", [](Bytes& b) { put_u16(b, 28, 8); put_u32(b, 30, 1); }, "colour format"},
+        {"run-length encoded, 8 bits", [](Bytes& b) { put_u16(b, 28, 8); put_u32(b, 30, 1); }, "BMP3:picture.bmp"},
         {"run-length encoded, 4 bits", [](Bytes& b) { put_u16(b, 28, 4); put_u32(b, 30, 2); }, "colour format"},
         {"odd bit depth", [](Bytes& b) { put_u16(b, 28, 7); }, "colour format"},
         {"pixels past the end", [](Bytes& b) { put_u32(b, 10, 0x7ffffff0u); }, "cut short"},
@@ -116,10 +124,57 @@ TEST_F(BmpCheck, DefectiveFilesGetAClearReason)
     }
 }
 
-TEST_F(BmpCheck, MissingFileAndFolderAreReported)
+// The pixel limit is exact: a picture of exactly that many pixels is read, one more row is refused.
+TEST_F(BmpCheck, PicturesUpToThePixelLimitAreAccepted)
+{
+    struct Size {
+        int width, height;
+        bool accepted;
+    };
+    for (const Size& size : {Size{1600, 1250, true}, Size{2000000, 1, true}, Size{1600, 1251, false},
+                             Size{20000, 101, false}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        ASSERT_EQ(std::int64_t(size.width) * size.height <= BMP_MAX_PIXELS, size.accepted);
+        const std::string path = write("large.bmp", saved_bmp(size.width, size.height, 8));
+        const std::string reason = check_bmp_file(path.c_str(), 80, 1);
+        if (size.accepted)
+            EXPECT_EQ(reason, "");
+        else
+            EXPECT_NE(reason.find("too large: a picture of the game may have at most 2000000 pixels"),
+                      std::string::npos) << reason;
+    }
+}
+
+// In the child: the file is unreadable for the user running the game (root gives up its rights).
+[[noreturn]] void check_as_ordinary_user(const std::string& path)
+{
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        std::_Exit(2);
+    std::fprintf(stderr, "%s\n", check_bmp_file(path.c_str(), 80, 60).c_str());
+    std::_Exit(0);
+}
+
+TEST_F(BmpCheck, MissingUnreadableAndOddFilesAreReported)
 {
     EXPECT_EQ(check_bmp_file((folder + "/nothing.bmp").c_str(), 80, 60), "is missing");
-    EXPECT_EQ(check_bmp_file(folder.c_str(), 80, 60), "is not a regular file");
+    EXPECT_EQ(check_bmp_file(folder.c_str(), 80, 60), "is not a regular file; it must be a BMP picture file");
+    const std::string fifo = folder + "/fifo.bmp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(check_bmp_file(fifo.c_str(), 80, 60), "is not a regular file; it must be a BMP picture file");
+
+    // A relative path that is missing names the folder the game looked in.
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    const std::string relative = check_bmp_file("bmp/intro.bmp", 80, 60);
+    std::filesystem::current_path(was);
+    EXPECT_EQ(relative, "is missing in " + std::filesystem::path(folder).string() +
+                            "; the game runs from its data folder: start it with the tapsprint command");
+
+    const std::string locked = write("locked.bmp", saved_bmp(80, 60));
+    chmod(folder.c_str(), 0755);
+    chmod(locked.c_str(), 0);
+    EXPECT_EXIT(check_as_ordinary_user(locked), ::testing::ExitedWithCode(0),
+                "^cannot be opened: permission denied\n$");
 }
 
 TEST_F(BmpCheck, LoadPictureEndsTheProgramNamingTheFile)
@@ -129,7 +184,7 @@ TEST_F(BmpCheck, LoadPictureEndsTheProgramNamingTheFile)
     put_u32(bytes, 22, 0x80000001u);
     const std::string broken = write("broken.bmp", bytes);
     const PictureFile broken_file = {broken.c_str(), 80, 60};
-    EXPECT_EXIT(load_picture(broken_file), ::testing::ExitedWithCode(1), "The picture .*broken.bmp declares an impossible size");
+    EXPECT_EXIT(load_picture(broken_file), ::testing::ExitedWithCode(1), "The picture .*broken.bmp is stored top-down");
     const std::string missing = folder + "/missing.bmp";
     const PictureFile missing_file = {missing.c_str(), 80, 60};
     EXPECT_EXIT(load_picture(missing_file), ::testing::ExitedWithCode(1), "missing.bmp is missing");

@@ -103,6 +103,42 @@ TEST_F(FrameLoop, TicksArrivingDuringTheBacklogRunInTheSameFrame)
     EXPECT_EQ(calls, expected_calls({{"enter", 1}, {"tick", 9}, {"draw", 1}}));
 }
 
+// After a long pause (the machine suspended, the game stopped with Ctrl+Z) the timer delivers
+// every missed tick at once; at most two seconds of them are worked off, all in one frame.
+TEST_F(FrameLoop, BacklogLongerThanTwoSecondsIsCutToTwoSeconds)
+{
+    struct Case {
+        const char* what;
+        int pending;      // pending ticks when the frame begins
+        int burst_on;     // on this tick the timer adds burst ticks (0: never)
+        int burst;
+        int ticks_run;    // ticks the first frame must run
+    };
+    const Case cases[] = {
+        {"one tick", 1, 0, 0, 1},
+        {"just under two seconds", 59, 0, 0, 59},
+        {"exactly two seconds", 60, 0, 0, 60},
+        {"one tick over", 61, 0, 0, 60},
+        {"a 19 s pause", 570, 0, 0, 60},
+        {"a day", 30 * 86400, 0, 0, 60},
+        {"the pause lands during a short backlog", 5, 2, 570, 2 + 60},
+        {"a short burst during a backlog is worked off whole", 5, 3, 4, 9},
+        {"a burst that just fits", 10, 1, 51, 61},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        pending_ticks = c.pending;
+        extra_ticks_on_tick = c.burst_on;
+        extra_ticks_count = c.burst;
+        // Finished after the first frame: count the ticks of that frame alone.
+        finish_after_ticks = 1;
+        run_screen(probe_screen);
+        EXPECT_EQ(calls, expected_calls({{"enter", 1}, {"tick", c.ticks_run}, {"draw", 1}}));
+        EXPECT_EQ(pending_ticks, 0);
+    }
+}
+
 TEST_F(FrameLoop, FinishingTickStillLetsTheFramesRemainingTicksRun)
 {
     pending_ticks = 6;

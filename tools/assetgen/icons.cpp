@@ -2,6 +2,7 @@
 #include "assetgen.h"
 
 #include <allegro.h>
+#include <png.h>
 
 #include <array>
 #include <cerrno>
@@ -146,152 +147,35 @@ int coverage(int px, int py, int size)
     return inside * 255 / (SAMPLES * SAMPLES);
 }
 
-// Collects bits least significant first, as deflate wants them.
-struct BitWriter {
-    std::vector<std::uint8_t> bytes;
-    std::uint32_t pending = 0;
-    int pending_bits = 0;
-};
-
-void put_bits(BitWriter& out, std::uint32_t value, int count)
-{
-    out.pending |= value << out.pending_bits;
-    out.pending_bits += count;
-    while (out.pending_bits >= 8) {
-        out.bytes.push_back(static_cast<std::uint8_t>(out.pending & 0xff));
-        out.pending >>= 8;
-        out.pending_bits -= 8;
-    }
-}
-
-// Huffman codes go out most significant bit first.
-void put_code(BitWriter& out, std::uint32_t code, int length)
-{
-    std::uint32_t reversed = 0;
-    for (int i = 0; i < length; i++)
-        reversed |= ((code >> i) & 1u) << (length - 1 - i);
-    put_bits(out, reversed, length);
-}
-
-// A literal/length symbol in deflate's fixed Huffman code.
-void put_symbol(BitWriter& out, int symbol)
-{
-    if (symbol < 144)
-        put_code(out, 0x30 + symbol, 8);
-    else if (symbol < 256)
-        put_code(out, 0x190 + symbol - 144, 9);
-    else if (symbol < 280)
-        put_code(out, symbol - 256, 7);
-    else
-        put_code(out, 0xc0 + symbol - 280, 8);
-}
-
-// A copy of the previous byte, length times (3 to 258).
-void put_repeat(BitWriter& out, int length)
-{
-    static const int bases[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-    static const int extras[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    int index = 28;
-    while (bases[index] > length)
-        index--;
-    put_symbol(out, 257 + index);
-    put_bits(out, static_cast<std::uint32_t>(length - bases[index]), extras[index]);
-    put_code(out, 0, 5);  // distance 1
-}
-
-// zlib data in one fixed-Huffman deflate block whose only matches are runs of one byte value:
-// small and simple, which suits filtered pixel art.
-std::vector<std::uint8_t> zlib_compress(const std::vector<std::uint8_t>& data)
-{
-    BitWriter out;
-    out.bytes = {0x78, 0x01};
-    put_bits(out, 1, 1);  // the final block
-    put_bits(out, 1, 2);  // fixed Huffman codes
-    std::size_t i = 0;
-    while (i < data.size()) {
-        std::size_t run = 0;
-        while (i > 0 && i + run < data.size() && run < 258 && data[i + run] == data[i - 1])
-            run++;
-        if (run >= 3) {
-            put_repeat(out, static_cast<int>(run));
-            i += run;
-        } else {
-            put_symbol(out, data[i]);
-            i++;
-        }
-    }
-    put_symbol(out, 256);
-    put_bits(out, 0, 7);  // flush the last partial byte
-    std::uint32_t a = 1;
-    std::uint32_t b = 0;
-    for (std::uint8_t byte : data) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    std::uint32_t adler = (b << 16) | a;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.bytes.push_back(static_cast<std::uint8_t>((adler >> shift) & 0xff));
-    return out.bytes;
-}
-
-std::uint32_t crc32(const std::string& data)
-{
-    std::uint32_t crc = 0xffffffffu;
-    for (unsigned char byte : data) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; bit++)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void append_u32(std::string& out, std::uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<char>((value >> shift) & 0xff));
-}
-
-void append_chunk(std::string& png, const std::string& type, const std::string& data)
-{
-    append_u32(png, static_cast<std::uint32_t>(data.size()));
-    std::string body = type + data;
-    png += body;
-    append_u32(png, crc32(body));
-}
-
-// An 8-bit RGBA PNG of the grid at size x size pixels; each row filtered with Up when it repeats
-// the row above and with Sub otherwise, so runs of one colour become runs of zeros.
+// An 8-bit RGBA PNG of the grid at size x size pixels, encoded by libpng; "" with a message on failure.
 std::string make_png(const Grid& grid, int size)
 {
-    const std::size_t stride = static_cast<std::size_t>(size) * 4;
-    std::vector<std::uint8_t> previous(stride, 0);
-    std::vector<std::uint8_t> filtered;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size * 4);
     for (int y = 0; y < size; y++) {
-        std::vector<std::uint8_t> row(stride);
         for (int x = 0; x < size; x++) {
             const Colour& colour = grid[y * GRID / size][x * GRID / size];
-            std::uint8_t* pixel = &row[static_cast<std::size_t>(x) * 4];
+            std::uint8_t* pixel = &pixels[(static_cast<std::size_t>(y) * size + x) * 4];
             pixel[0] = static_cast<std::uint8_t>(colour.r);
             pixel[1] = static_cast<std::uint8_t>(colour.g);
             pixel[2] = static_cast<std::uint8_t>(colour.b);
             pixel[3] = static_cast<std::uint8_t>(coverage(x, y, size));
         }
-        bool repeats = y > 0 && row == previous;
-        filtered.push_back(repeats ? 2 : 1);
-        for (std::size_t i = 0; i < stride; i++)
-            filtered.push_back(repeats ? 0 : static_cast<std::uint8_t>(row[i] - (i >= 4 ? row[i - 4] : 0)));
-        previous = row;
     }
-    std::string header;
-    append_u32(header, static_cast<std::uint32_t>(size));
-    append_u32(header, static_cast<std::uint32_t>(size));
-    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits per sample, RGBA, deflate, adaptive, no interlace
-    std::vector<std::uint8_t> compressed = zlib_compress(filtered);
-    std::string png = "\x89PNG\r\n\x1a\n";
-    append_chunk(png, "IHDR", header);
-    append_chunk(png, "IDAT", std::string(compressed.begin(), compressed.end()));
-    append_chunk(png, "IEND", "");
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(size);
+    image.height = static_cast<png_uint_32>(size);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t length = 0;
+    std::string png;
+    if (png_image_write_get_memory_size(image, length, 0, pixels.data(), 0, nullptr)) {
+        png.resize(length);
+        if (!png_image_write_to_memory(&image, png.data(), &length, 0, pixels.data(), 0, nullptr))
+            png.clear();
+        png.resize(length);
+    }
+    if (png.empty())
+        std::fprintf(stderr, "assetgen: cannot encode a %dx%d PNG icon: %s\n", size, size, image.message);
     return png;
 }
 
@@ -331,8 +215,10 @@ bool make_icons(const std::string& out_dir)
         return false;
     const std::string hicolor = out_dir + "/icons/hicolor";
     bool ok = write_file(hicolor + "/scalable/apps", "tapsprint.svg", make_svg(grid, opaque));
-    for (int size : png_sizes)
-        ok = write_file(hicolor + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps", "tapsprint.png",
-                        make_png(grid, size)) && ok;
+    for (int size : png_sizes) {
+        const std::string png = make_png(grid, size);
+        ok = !png.empty() && write_file(hicolor + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps",
+                                        "tapsprint.png", png) && ok;
+    }
     return ok;
 }

@@ -1,0 +1,72 @@
+# Checks that a closed or full standard output neither ends nor stalls the game: the walk-on goes on and Esc still ends it.
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "$(dirname "$0")/lib.sh"
+
+require_generated_files
+start_xvfb
+
+READER_PID=""
+stop_reader() {
+  if [ -n "$READER_PID" ]; then
+    kill "$READER_PID" 2>/dev/null || true
+    wait "$READER_PID" 2>/dev/null || true
+    READER_PID=""
+  fi
+}
+trap 'status=$?; set +e; stop_reader; (exit $status); cleanup' EXIT
+
+# start_game_into NAME FIFO: start_game, with standard output going into FIFO instead of a file.
+start_game_into() {
+  GAME_OUT="$E2E_WORK/$1.stdout"
+  GAME_ERR="$E2E_WORK/$1.stderr"
+  : >"$GAME_OUT"
+  GAME_STATUS=""
+  (cd "$TAPSPRINT_BUILD" && exec timeout -k 5 150 "$GAME" >"$2" 2>"$GAME_ERR") &
+  GAME_PID=$!
+}
+
+# walk_on_moves NAME: the walk-on picture changes over two seconds (the game is not stalled).
+walk_on_moves() {
+  local first second n
+  first=$(screenshot "$1-a")
+  sleep 2
+  second=$(screenshot "$1-b")
+  n=$(differing_pixels "$first" "$second")
+  ((n > 0)) || fail "$1: the walk-on stood still for two seconds: the game is stalled (see $(viewable "$second"))"
+}
+
+for output in ${TAPSPRINT_OUTPUTS:-closed full}; do
+  note "standard output $output"
+  fifo="$E2E_WORK/$output.fifo"
+  mkfifo "$fifo"
+  if [ "$output" = closed ]; then
+    # The reader takes the first ten bytes and goes, as `| head -c 10` does.
+    head -c 10 <"$fifo" >"$E2E_WORK/$output.read" &
+    READER_PID=$!
+  else
+    # A reader that never reads, and a pipe filled to the brim before the game writes.
+    sleep 600 <"$fifo" &
+    READER_PID=$!
+    head -c 65536 /dev/zero >"$fifo"
+    if timeout 1 sh -c 'printf x >"$1"' sh "$fifo"; then
+      fail "the pipe still takes bytes after 64 KiB; this test cannot fill it"
+    fi
+  fi
+  start_game_into "$output" "$fifo"
+  # The intro ends by itself; a Space on it could come late on a loaded machine and start a race.
+  wait_for_screen "$output-title" 60 is_title 0
+  hold_key space
+  # The walk-on writes a line on every tick; by now the reader is gone or the pipe is full.
+  sleep 3
+  game_running || fail "the game ended during the walk-on ($output output): $(game_errors)"
+  walk_on_moves "$output-walk-on"
+  hold_key Escape
+  expect_exit 0 20
+  if [ "$output" = closed ]; then
+    [ "$(cat "$E2E_WORK/$output.read")" = "$(printf '1\n2\n3\n4\n5\n')" ] ||
+      fail "the reader did not get the start of the walk-on trace: $(od -c "$E2E_WORK/$output.read" | head -3)"
+  fi
+  stop_reader
+done
+echo "PASS"

@@ -1,0 +1,101 @@
+// The game's signal handling and its never-blocking trace output, each tried in a child process.
+#include "core/game.h"
+#include "core/platform.h"
+#include "headless.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// A screen that finishes only when quit is requested, so a frame loop it runs ends on a
+// termination request or not at all.
+void idle_enter() {}
+bool idle_is_finished() { return quit_requested; }
+void idle_tick() {}
+void idle_draw() {}
+const Screen idle_screen = {idle_enter, idle_is_finished, idle_tick, idle_draw};
+
+// In the child: the signal arrives with the game's handlers in place; the frame loop then
+// runs a few ticks. Exits 0 when the game ended its screen as on Esc, 3 when it did not.
+[[noreturn]] void signal_then_run_frames(int signal_number)
+{
+    start_headless_allegro();
+    back_buffer = create_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT);
+    screen = create_bitmap(DISPLAY_WIDTH, DISPLAY_HEIGHT);
+    install_signal_handlers();
+    raise(signal_number);
+    if (!termination_requested())
+        std::_Exit(3);
+    pending_ticks = 3;
+    run_screen(idle_screen);
+    std::_Exit(quit_requested ? 0 : 4);
+}
+
+TEST(SignalHandlingDeathTest, TerminationSignalsOnlyAskTheGameToEnd)
+{
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        EXPECT_EXIT(signal_then_run_frames(signal_number), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(SignalHandlingDeathTest, CrashSignalsEndTheProcessWithTheirOwnStatus)
+{
+    for (int signal_number : {SIGSEGV, SIGFPE, SIGBUS, SIGILL, SIGABRT, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        EXPECT_EXIT(signal_then_run_frames(signal_number), ::testing::KilledBySignal(signal_number), "");
+    }
+}
+
+// In the child: standard output is a pipe whose reader is gone (closed) or that nobody
+// reads and is full (full); ten trace lines are written. Exits 0 when the lines were lost
+// without the process dying or waiting.
+[[noreturn]] void write_lines_to(const std::string& output)
+{
+    int ends[2];
+    if (pipe(ends) != 0 || dup2(ends[1], STDOUT_FILENO) < 0)
+        std::_Exit(5);
+    if (output == "closed") {
+        close(ends[0]);
+    } else {
+        const int flags = fcntl(ends[1], F_GETFL);
+        fcntl(ends[1], F_SETFL, flags | O_NONBLOCK);
+        const char block[512] = {};
+        while (write(ends[1], block, sizeof block) > 0) {
+        }
+        fcntl(ends[1], F_SETFL, flags);
+    }
+    install_signal_handlers();
+    alarm(10);  // a blocked write ends the child with SIGALRM instead of hanging the test
+    for (int i = 1; i <= 10; i++)
+        write_output_line(std::to_string(i));
+    std::_Exit(0);
+}
+
+TEST(TraceOutputDeathTest, AClosedOrFullOutputLosesTheLinesWithoutEndingOrStalling)
+{
+    for (const char* output : {"closed", "full"}) {
+        SCOPED_TRACE(output);
+        EXPECT_EXIT(write_lines_to(output), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(TraceOutput, ALineIsWrittenWholeWhenTheOutputTakesIt)
+{
+    ::testing::internal::CaptureStdout();
+    write_output_line("17");
+    write_output_line("");
+    write_output_line("721");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "17\n\n721\n");
+}
+
+}  // namespace
