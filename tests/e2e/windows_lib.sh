@@ -98,13 +98,13 @@ start_sound_server() {
   fail "PulseAudio did not start: $(tail -n 3 "$E2E_WORK/pulse.log")"
 }
 
-# The game's visible windows other than its 640x480 display: Wine's message boxes.
+# The visible dialog windows: Wine's message boxes (the game's own windows are of the normal type).
 windows_message_boxes() {
   local window
   for window in $(xdotool search --onlyvisible --name . 2>/dev/null || true); do
-    xwininfo -id "$window" 2>/dev/null | grep -q 'Width: 640$' && continue
-    echo "$window"
+    xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_NET_WM_WINDOW_TYPE_DIALOG' && echo "$window"
   done
+  return 0
 }
 
 # dismiss_windows_box NAME SECONDS: waits for a message box, keeps a screenshot of it in
