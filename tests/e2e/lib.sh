@@ -356,13 +356,13 @@ hold_key() {
   xdotool keydown "$1" sleep "${2:-0.4}" keyup "$1"
 }
 
-# tap_fast COUNT [DOWN UP]: starts COUNT fresh Space presses at about 14 a second (DOWN
-# 0.035 s down, UP 0.035 s up) in the background, from one xdotool process (--delay 0 drops
-# xdotool's own 12 ms after each key event); tapping tells whether it still runs, stop_tapping ends it.
+# tap_fast COUNT: starts COUNT fresh Space presses at about 14 a second (35 ms down, 35 ms
+# up) in the background, from one xdotool process (--delay 0 drops xdotool's own 12 ms
+# after each key event); tapping tells whether it still runs, stop_tapping ends it.
 tap_fast() {
   local chain=() i
   for ((i = 0; i < $1; i++)); do
-    chain+=(keydown --delay 0 space sleep "${2:-0.035}" keyup --delay 0 space sleep "${3:-0.035}")
+    chain+=(keydown --delay 0 space sleep 0.035 keyup --delay 0 space sleep 0.035)
   done
   xdotool "${chain[@]}" &
   TAPPER_PID=$!
@@ -382,15 +382,14 @@ stop_tapping() {
   fi
 }
 
-# sprint_to_finish [DOWN UP]: steady fast tapping (tap_fast's DOWN and UP), in chunks of 70 taps,
-# while the screen is watched for the finish, for at most 12 chunks; tapping stops soon after it,
-# long before the result display accepts Space (from 160 ticks after the finish).
-# SPRINT_MS: how long it took from the first tap.
+# sprint_to_finish: steady fast tapping, in chunks of 70 taps (5 s), while the screen is watched
+# for the finish; tapping stops soon after it, long before the result display accepts Space
+# (from 160 ticks after the finish). SPRINT_MS: how long it took from the first tap.
 sprint_to_finish() {
   local finished="" chunk started
   started=$(now_ms)
   for ((chunk = 1; chunk <= 12; chunk++)); do
-    tap_fast 70 "$@"
+    tap_fast 70
     while tapping; do
       if race_at_finish "$(screenshot race)"; then
         finished=yes
@@ -401,7 +400,7 @@ sprint_to_finish() {
     stop_tapping
     [ -z "$finished" ] || break
   done
-  [ -n "$finished" ] || fail "the race did not reach the finish after 840 fast taps: $CHECK_REASON"
+  [ -n "$finished" ] || fail "the race did not reach the finish after 60 s of fast tapping: $CHECK_REASON"
   SPRINT_MS=$(($(now_ms) - started))
 }
 

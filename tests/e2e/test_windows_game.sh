@@ -20,11 +20,7 @@ wait_for_trace 1 30
 wait_for_trace 721 90
 sleep 0.5
 expect_walk_on_traces 1
-# Ten taps a second, each held 50 ms: under Wine a key event passes from X through Wine's server
-# and DirectInput's hook to Allegro's window thread, which takes each batch of events at once; a
-# press and release that arrive within one stall of that thread (35 ms is common on a loaded
-# machine) reach the game together and it never sees Space down on a tick.
-sprint_to_finish 0.05 0.05
+sprint_to_finish
 note "finish seen $SPRINT_MS ms after tapping began"
 wait_for_screen result 30 result_blacked_out
 hold_key space

@@ -8,9 +8,9 @@ WINDOWS_OUT="$TAPSPRINT_BUILD/windows"  # the cross-build's folder; its librarie
 WINDOWS_ZIP=""                          # the .zip the cross-build made
 WINDOWS_DIR=""                          # where it is unpacked (holds TapSprint.exe, bmp/, xm/...)
 PULSE_PID=""
-# Root runs Wine's server and the game ahead of other work on the machine: each key press passes
-# from X through the server to DirectInput's thread and on to the game's, and on a busy machine a
-# press and its release could otherwise reach the game together, inside one tick, and be lost.
+# Root runs Wine's server and the game ahead of other work on the machine, as the music tests do
+# for the Linux game: under Wine each key press passes through the server and two of the game's
+# threads before a tick reads it.
 WINE_PRIORITY=()
 [ "$(id -u)" -ne 0 ] || WINE_PRIORITY=(nice -n -10)
 
