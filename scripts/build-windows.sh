@@ -10,7 +10,9 @@
 set -euo pipefail
 
 die() { echo "build-windows.sh: $*" >&2; exit 1; }
-[ -f CMakeLists.txt ] && [ -f cmake/mingw-w64-x86_64.cmake ] || die "run me from the repository root"
+if [ ! -f CMakeLists.txt ] || [ ! -f cmake/mingw-w64-x86_64.cmake ]; then
+  die "run me from the repository root"
+fi
 source_dir=$PWD
 mkdir -p "${1:-build-windows}"
 out=$(cd "${1:-build-windows}" && pwd)

@@ -8,7 +8,10 @@ shift
 # le BYTES VALUE: VALUE as BYTES little-endian bytes.
 le() {
   local i
-  for ((i = 0; i < $1; i++)); do printf "\\x$(printf %02x $((($2 >> (8 * i)) & 255)))"; done
+  for ((i = 0; i < $1; i++)); do
+    # shellcheck disable=SC2059  # the format is the escaped byte itself
+    printf "\\x$(printf %02x $((($2 >> (8 * i)) & 255)))"
+  done
 }
 {
   le 2 0; le 2 1; le 2 $#

@@ -21,7 +21,7 @@ done
 cmp -s "$TAPSPRINT_SOURCE/LICENSE" "$WINDOWS_DIR/LICENSE.txt" || fail "LICENSE.txt is not the game's licence"
 grep -q "Tap Sprint $version" "$WINDOWS_DIR/README.txt" || fail "README.txt does not name Tap Sprint $version"
 grep -q $'\r$' "$WINDOWS_DIR/README.txt" || fail "README.txt lacks Windows line ends"
-extra=$(cd "$WINDOWS_DIR" && find . -type f | sed 's|^\./||' |
+extra=$(find "$WINDOWS_DIR" -type f -printf '%P\n' |
   grep -vxE 'TapSprint\.exe|README\.txt|LICENSE\.txt|licences/[A-Za-z]+\.txt|bmp/[a-z]+\.bmp|xm/[a-z]+\.xm' || true)
 [ -z "$extra" ] || fail "the .zip holds files a player does not need: $extra"
 
@@ -32,7 +32,7 @@ grep -q '^Magic.*020b' <<<"$headers" || fail "TapSprint.exe is not a 64-bit prog
 grep -qE '^Subsystem\s+0+2\s' <<<"$headers" || fail "TapSprint.exe is not a GUI program: $(grep Subsystem <<<"$headers")"
 # Only DLLs that come with every Windows: no compiler runtime, no Allegro or DUMB DLL.
 dlls=$(awk '/DLL Name:/ { print tolower($3) }' <<<"$headers" | sort -u)
-note "imports: $(echo $dlls)"
+note "imports: $(tr '\n' ' ' <<<"$dlls")"
 unexpected=$(grep -vxE 'kernel32\.dll|user32\.dll|gdi32\.dll|comdlg32\.dll|ole32\.dll|dinput\.dll|ddraw\.dll|winmm\.dll|dsound\.dll|msvcrt\.dll|advapi32\.dll|shell32\.dll|api-ms-win-[a-z0-9-]+\.dll' <<<"$dlls" || true)
 [ -z "$unexpected" ] || fail "TapSprint.exe needs DLLs that Windows does not have: $unexpected"
 
