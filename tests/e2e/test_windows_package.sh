@@ -29,7 +29,7 @@ note "TapSprint.exe"
 exe="$WINDOWS_DIR/TapSprint.exe"
 headers=$(x86_64-w64-mingw32-objdump -p "$exe")
 grep -q '^Magic.*020b' <<<"$headers" || fail "TapSprint.exe is not a 64-bit program"
-grep -qE '^Subsystem\s+0+2\s' <<<"$headers" || fail "TapSprint.exe is not a GUI program: $(grep Subsystem <<<"$headers")"
+grep -qE '^Subsystem\s+0+2\s' <<<"$headers" || fail "TapSprint.exe is not a GUI program: $(grep "^Subsystem" <<<"$headers")"
 # Only DLLs that come with every Windows: no compiler runtime, no Allegro or DUMB DLL.
 dlls=$(awk '/DLL Name:/ { print tolower($3) }' <<<"$headers" | sort -u)
 note "imports: $(tr '\n' ' ' <<<"$dlls")"
