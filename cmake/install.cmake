@@ -1,4 +1,4 @@
-# Installation in the layout of a Debian game, and the .deb that CPack builds from it.
+# Installation in the layout of a Debian game; debian/ packages exactly this with --prefix /usr.
 #   <prefix>/games/tapsprint                 launcher (a sh script) that cd's into the data and starts the program
 #   <prefix>/lib/games/tapsprint/tapsprint   the program
 #   <prefix>/share/games/tapsprint/          bmp/ and xm/, which the program reads from its working directory
@@ -9,8 +9,6 @@ set(TAPSPRINT_INSTALL_LAUNCHERDIR games CACHE STRING "Folder of the tapsprint la
 set(TAPSPRINT_INSTALL_PROGRAMDIR lib/games/tapsprint CACHE STRING "Folder of the program, relative to the prefix")
 set(TAPSPRINT_INSTALL_GAMEDATADIR ${CMAKE_INSTALL_DATADIR}/games/tapsprint CACHE STRING
     "Folder of the pictures and music, relative to the prefix")
-set(TAPSPRINT_DEB_MAINTAINER "The Tap Sprint developers <tapsprint@example.org>" CACHE STRING
-    "Maintainer of the Debian package: Name <address>")
 foreach(dir TAPSPRINT_INSTALL_LAUNCHERDIR TAPSPRINT_INSTALL_PROGRAMDIR TAPSPRINT_INSTALL_GAMEDATADIR)
   if(IS_ABSOLUTE "${${dir}}")
     message(FATAL_ERROR "${dir} must be relative to the prefix, so the launcher works under any prefix")
@@ -28,9 +26,8 @@ file(RELATIVE_PATH TAPSPRINT_LAUNCHER_TO_PROGRAM
      /prefix/${TAPSPRINT_INSTALL_LAUNCHERDIR} /prefix/${TAPSPRINT_INSTALL_PROGRAMDIR}/tapsprint)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/tapsprint.sh.in ${PROJECT_BINARY_DIR}/packaging/tapsprint @ONLY)
 
-# The man page and the changelog (in Debian's format: the package is native, its packaging lives here),
-# compressed the way Debian wants them: no file name, no time stamp.
-configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
+# The man page and the changelog (Debian's, as the package is native), compressed the way Debian
+# wants them: no file name, no time stamp.
 add_custom_command(
   OUTPUT ${PROJECT_BINARY_DIR}/packaging/tapsprint.6.gz
   COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/tapsprint.6 > ${PROJECT_BINARY_DIR}/packaging/tapsprint.6.gz
@@ -38,9 +35,8 @@ add_custom_command(
   COMMENT "Compressing the man page")
 add_custom_command(
   OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
-  COMMAND gzip -9n -c ${PROJECT_BINARY_DIR}/packaging/changelog
-          > ${PROJECT_BINARY_DIR}/packaging/changelog.gz
-  DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog
+  COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/debian/changelog > ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+  DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog
   COMMENT "Compressing the changelog")
 add_custom_target(packaging_files ALL
   DEPENDS ${PROJECT_BINARY_DIR}/packaging/tapsprint.6.gz ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
@@ -65,24 +61,6 @@ install(CODE "
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/io.github.tapsprint.TapSprint.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/tapsprint.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The .deb: `cpack -G DEB` in the build folder writes tapsprint_<version>_<arch>.deb, stripped,
-# with its dependencies found by dpkg-shlibdeps.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME tapsprint)
-set(CPACK_PACKAGE_VENDOR "The Tap Sprint developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sprint race game played by tapping the Space bar")
-set(CPACK_PACKAGE_DESCRIPTION "Tap Sprint is a small full-screen arcade game. A pixel-art runner walks
-onto the track, the starter fires, and the player taps the Space bar as
-fast as possible to make the runner sprint a fixed distance against the
-clock, to looping tracker music.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TAPSPRINT_DEB_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-include(CPack)

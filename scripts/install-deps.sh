@@ -7,6 +7,7 @@ game_packages=(g++ make cmake pkg-config liballegro4-dev libdumb1-dev libaldmb1-
 test_packages=(libgtest-dev libopenmpt-dev xvfb xdotool x11-apps x11-utils imagemagick
                pulseaudio pulseaudio-utils libasound2-plugins sox procps
                desktop-file-utils appstream lintian dpkg-dev fakeroot file python3-numpy
+               build-essential debhelper devscripts
                valgrind clang libclang-rt-14-dev libbenchmark-dev
                g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 patch)
 
