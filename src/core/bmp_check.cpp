@@ -131,7 +131,7 @@ std::string read_bmp_file(const char* path, int min_width, int min_height, std::
         const std::filesystem::path folder = std::filesystem::current_path(error);
         if (!error)
             problem += " in " + folder.string() +
-                       "; the game runs from its data folder: start it with the tapsprint command";
+                       "; " + DATA_FOLDER_ADVICE;
     } else if (problem == "is not a regular file")
         problem += "; it must be a BMP picture file";
     else if (problem.empty())

@@ -185,6 +185,7 @@ static void set_display()
 
 void init_game()
 {
+    enter_data_folder();
     if (init_allegro_with_window_name(WINDOW_TITLE, WINDOW_INSTANCE, WINDOW_CLASS) != 0) {
         const std::string reason = allegro_error[0] ? std::string(" (") + allegro_error + ")" : "";
         fail_start_up("Cannot start the game's graphics system" + reason +

@@ -31,3 +31,11 @@ bool termination_requested();
 // Writes text and a newline to standard output if that can be done without waiting;
 // when the output is closed, full or stalled, the line is lost instead.
 void write_output_line(const std::string& text);
+
+// Makes the folder that holds the game's data the current directory, so that bmp/ and xm/ are
+// found whatever folder the game was started from. On Windows that is the folder of the .exe;
+// elsewhere the launcher has already chosen it, and nothing changes.
+void enter_data_folder();
+
+// What a player should do when a data file is missing from the folder the game looked in.
+extern const char* const DATA_FOLDER_ADVICE;

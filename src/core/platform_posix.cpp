@@ -130,3 +130,10 @@ void write_output_line(const std::string& text)
         written = write(STDOUT_FILENO, line.data(), line.size());
     while (written < 0 && errno == EINTR);
 }
+
+const char* const DATA_FOLDER_ADVICE =
+    "the game runs from its data folder: start it with the tapsprint command";
+
+void enter_data_folder()
+{
+}

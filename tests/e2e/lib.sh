@@ -17,6 +17,7 @@ LAST_SHOT=""     # the last screenshot taken by wait_for_screen
 LAST_SHOT_MS=""  # when it was taken (now_ms)
 INTRO_SEEN_MS="" # set by leave_intro: when the intro was first seen, and when Space was pressed
 SPACE_MS=""
+SPRINT_MS=""     # set by sprint_to_finish: how long the sprint took
 
 fail() {
   echo "FAIL: $*" >&2
@@ -379,6 +380,28 @@ stop_tapping() {
     TAPPER_PID=""
     xdotool keyup space
   fi
+}
+
+# sprint_to_finish: steady fast tapping, in chunks of 70 taps (5 s), while the screen is watched
+# for the finish; tapping stops soon after it, long before the result display accepts Space
+# (from 160 ticks after the finish). SPRINT_MS: how long it took from the first tap.
+sprint_to_finish() {
+  local finished="" chunk started
+  started=$(now_ms)
+  for ((chunk = 1; chunk <= 12; chunk++)); do
+    tap_fast 70
+    while tapping; do
+      if race_at_finish "$(screenshot race)"; then
+        finished=yes
+        break
+      fi
+      sleep 0.2
+    done
+    stop_tapping
+    [ -z "$finished" ] || break
+  done
+  [ -n "$finished" ] || fail "the race did not reach the finish after 60 s of fast tapping: $CHECK_REASON"
+  SPRINT_MS=$(($(now_ms) - started))
 }
 
 # ---------------------------------------------------------------------------
