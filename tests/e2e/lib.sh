@@ -404,6 +404,28 @@ sprint_to_finish() {
   SPRINT_MS=$(($(now_ms) - started))
 }
 
+# play_whole_game NAME: from the start, as a player would: through the intro to the title, Space
+# for the walk-on (its trace 1..721 exactly once), fast tapping to the finish, the result blacked
+# out, Space back to the title, and Esc: the game ends with status 0.
+play_whole_game() {
+  start_at_title "$1"
+  expect_no_trace
+  hold_key space
+  wait_for_trace 1 30
+  note "walk-on started"
+  wait_for_trace 721 90
+  sleep 0.5
+  expect_walk_on_traces 1
+  sprint_to_finish
+  note "finish seen $SPRINT_MS ms after tapping began"
+  wait_for_screen result 30 result_blacked_out
+  hold_key space
+  wait_for_screen title-again 30 is_title 0
+  hold_key Escape
+  expect_exit 0 20
+  expect_walk_on_traces 1
+}
+
 # ---------------------------------------------------------------------------
 # Message boxes: Allegro shows them with xmessage and waits for it.
 

@@ -13,21 +13,7 @@ give_priority "$XVFB_PID"
 start_sound_server
 
 note "a whole game under Wine, started from a folder that is not the game's"
-start_at_title whole-game
-expect_no_trace
-hold_key space
-wait_for_trace 1 30
-wait_for_trace 721 90
-sleep 0.5
-expect_walk_on_traces 1
-sprint_to_finish
-note "finish seen $SPRINT_MS ms after tapping began"
-wait_for_screen result 30 result_blacked_out
-hold_key space
-wait_for_screen title-again 30 is_title 0
-hold_key Escape
-expect_exit 0 20
-expect_walk_on_traces 1
+play_whole_game whole-game
 [ -z "$(windows_message_boxes)" ] || fail "a message box is left on the screen"
 
 # A broken picture ends the game with a message box and status 1, as on Linux.
