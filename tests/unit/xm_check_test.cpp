@@ -19,20 +19,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-void put_u8(Bytes& out, unsigned value)
-{
-    out.push_back(static_cast<unsigned char>(value & 255));
-}
-void put_u16(Bytes& out, unsigned value)
-{
-    put_u8(out, value);
-    put_u8(out, value >> 8);
-}
-void put_u32(Bytes& out, std::uint32_t value)
-{
-    put_u16(out, value & 0xFFFF);
-    put_u16(out, value >> 16);
-}
 void set_u16(Bytes& bytes, std::size_t at, unsigned value)
 {
     bytes[at] = value & 255;

@@ -14,23 +14,6 @@ constexpr int ENVELOPE_POINTS = 12;
 
 using Bytes = std::vector<unsigned char>;
 
-void put_u8(Bytes& out, int value)
-{
-    out.push_back(static_cast<unsigned char>(value & 0xFF));
-}
-
-void put_u16(Bytes& out, int value)
-{
-    put_u8(out, value);
-    put_u8(out, value >> 8);
-}
-
-void put_u32(Bytes& out, uint32_t value)
-{
-    put_u16(out, static_cast<int>(value & 0xFFFF));
-    put_u16(out, static_cast<int>(value >> 16));
-}
-
 // Writes text cut or zero-padded to exactly size bytes.
 void put_text(Bytes& out, const std::string& text, size_t size, char pad = '\0')
 {
@@ -147,6 +130,23 @@ void put_instrument(Bytes& out, const XmInstrument& instrument)
 }
 
 }  // namespace
+
+void put_u8(std::vector<unsigned char>& out, unsigned value)
+{
+    out.push_back(static_cast<unsigned char>(value & 0xFF));
+}
+
+void put_u16(std::vector<unsigned char>& out, unsigned value)
+{
+    put_u8(out, value);
+    put_u8(out, value >> 8);
+}
+
+void put_u32(std::vector<unsigned char>& out, std::uint32_t value)
+{
+    put_u16(out, value & 0xFFFF);
+    put_u16(out, value >> 16);
+}
 
 std::vector<unsigned char> write_xm(const XmModule& module)
 {
