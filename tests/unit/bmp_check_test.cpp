@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -27,6 +27,18 @@ protected:
         start_headless_allegro();
         char pattern[] = "/tmp/bmpcheck.XXXXXX";
         folder = mkdtemp(pattern);
+        remove_at_exit(folder);
+    }
+    // A death test's child ends inside the game's exit path and never reaches TearDown.
+    static void remove_at_exit(const std::string& path)
+    {
+        static std::vector<std::string> folders;
+        static const bool registered = std::atexit([] {
+            for (const std::string& each : folders)
+                std::filesystem::remove_all(each);
+        }) == 0;
+        if (registered)
+            folders.push_back(path);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
