@@ -102,6 +102,11 @@ cmake --install "$build" --prefix "$odd" >"$work/install.log" || fail "cmake --i
 version=$(sed -n 's/^project(tapsprint VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 [ "$(env -u DISPLAY "$work/bin/tapsprint" --version)" = "Tap Sprint $version" ] ||
   fail "the launcher does not pass --version on"
+# The man page and the AppStream metadata write the version by hand: they must name the same one.
+grep -q "^\.TH TAPSPRINT 6 .*\"Tap Sprint $version\"" "$source_dir/packaging/tapsprint.6" ||
+  fail "the man page does not name version $version"
+grep -q "<release version=\"$version\"" "$source_dir/packaging/io.github.tapsprint.TapSprint.metainfo.xml" ||
+  fail "the AppStream metadata has no release $version"
 status=0
 env -u DISPLAY "$work/bin/tapsprint" --no-such-option 2>"$work/usage" || status=$?
 if [ "$status" -ne 2 ] || ! grep -q '^Usage: tapsprint' "$work/usage"; then
