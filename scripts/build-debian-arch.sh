@@ -44,7 +44,9 @@ gcc_version=$("$triplet-gcc" -dumpversion | cut -d. -f1)
 
 # --- The sysroot: ARCH's -dev packages of the build dependencies, and everything they need ----------
 apt_dir=$cache/apt-$arch
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial"
+# apt only lists the packages (into an empty folder, or it leaves out those it has); the downloads
+# are kept in archives/.
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/none/partial" "$apt_dir/archives"
 : >"$apt_dir/status"  # an empty dpkg database: apt resolves every dependency down to libc
 # shellcheck source=debian-archive.sh
 source "$source_dir/scripts/debian-archive.sh"
@@ -54,7 +56,7 @@ apt_options=(-o APT::Architecture="$arch" -o APT::Architectures="$arch"
   -o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
   -o Dir::Etc::Preferences=/dev/null -o Dir::Etc::PreferencesParts=/dev/null
   -o Dir::State::Lists="$apt_dir/lists" -o Dir::State::status="$apt_dir/status"
-  -o Dir::Cache="$apt_dir" -o Dir::Cache::archives="$apt_dir/archives"
+  -o Dir::Cache="$apt_dir" -o Dir::Cache::archives="$apt_dir/none"
   -o Debug::NoLocking=1 -o APT::Get::List-Cleanup=0 -o APT::Install-Recommends=0 -o APT::Sandbox::User=root -qq)
 update_index() {
   apt-get "${apt_options[@]}" update >&2 || die "could not read the package index of $uri $suite for $arch"
@@ -114,7 +116,27 @@ cat >"$tools/dpkg-shlibdeps" <<EOF
 #!/bin/sh
 exec /usr/bin/dpkg-shlibdeps --admindir="$sysroot/var/lib/dpkg" -l"$sysroot/lib/$multiarch" -l"$sysroot/usr/lib/$multiarch" "\$@"
 EOF
-chmod +x "$tools/dpkg-shlibdeps"
+# OUT_DIR/tools/run-ARCH PROGRAM [ARGS...] runs a program of ARCH under qemu with the sysroot's
+# libraries. The program sees as its own path a small script that runs it the same way, so that a
+# program that starts itself again by that path (as a death test does) runs under qemu too, with
+# no binfmt_misc handler on this machine.
+{
+  echo '#!/bin/sh'
+  echo "qemu=$qemu sysroot='$sysroot' shims='$tools/shims' self='$tools/run-$arch'"
+  cat <<'EOF'
+program=$(realpath "$1")
+shift
+shim=$shims$program
+if [ ! -x "$shim" ]; then
+  mkdir -p "$(dirname "$shim")"
+  printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$self" "$program" >"$shim.$$"
+  chmod +x "$shim.$$"
+  mv "$shim.$$" "$shim"
+fi
+exec "$qemu" -L "$sysroot" -0 "$shim" "$program" "$@"
+EOF
+} >"$tools/run-$arch"
+chmod +x "$tools/dpkg-shlibdeps" "$tools/run-$arch"
 
 # --- The package ------------------------------------------------------------------------------------
 package_started=$SECONDS
@@ -125,7 +147,7 @@ mkdir -p "$work/tapsprint-$version"
 rm -f "$out"/tapsprint*_"$arch".deb "$out"/tapsprint*_"$arch".changes "$out"/tapsprint*_"$arch".buildinfo
 (cd "$work/tapsprint-$version" &&
   PATH=$tools:$PATH CMAKE_TOOLCHAIN_FILE=$PWD/cmake/debian-cross.cmake \
-  TAPSPRINT_SYSROOT=$sysroot TAPSPRINT_EMULATOR=$qemu \
+  TAPSPRINT_SYSROOT=$sysroot TAPSPRINT_EMULATOR=$tools/run-$arch \
   PKG_CONFIG_SYSROOT_DIR=$sysroot PKG_CONFIG_LIBDIR=$sysroot/usr/lib/$multiarch/pkgconfig:$sysroot/usr/share/pkgconfig \
   DEB_BUILD_OPTIONS="parallel=$jobs ${DEB_BUILD_OPTIONS:-}" \
   dpkg-buildpackage -a"$arch" -d -us -uc -b) >"$out/build.log" 2>&1 ||
