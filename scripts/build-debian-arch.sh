@@ -91,14 +91,14 @@ else
   : >"$admin/status"
   while read -r _ file _; do
     deb=$apt_dir/archives/$file
-    dpkg-deb -x "$deb" "$sysroot"
     control=$(dpkg-deb -f "$deb" Package Version Architecture Multi-Arch)
     name=$(sed -n 's/^Package: //p' <<<"$control")
     grep -q '^Multi-Arch: same' <<<"$control" && name=$name:$arch
     { echo "$control" | grep -v '^Multi-Arch: \(no\|foreign\|allowed\)$' || true; echo "Status: install ok installed"; echo; } >>"$admin/status"
-    # The files as they lie in the sysroot, so that dpkg-shlibdeps, which finds the libraries
-    # there, finds their packages too; and the packages' shlibs and symbols files.
-    dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -e 's|^\./|/|' -e 's|/$||' -e '/^$/d' -e "s|^|$sysroot|" >"$admin/info/$name.list"
+    # The files, unpacked and listed as they lie in the sysroot, so that dpkg-shlibdeps, which
+    # finds the libraries there, finds their packages too; and the packages' shlibs and symbols files.
+    dpkg-deb --fsys-tarfile "$deb" | tar -x -v -C "$sysroot" |
+      sed -e 's|^\./|/|' -e 's|/$||' -e '/^$/d' -e "s|^|$sysroot|" >"$admin/info/$name.list"
     dpkg-deb --ctrl-tarfile "$deb" | tar -x -C "$admin/info" --transform "s|^\./|$name.|" --wildcards './shlibs' './symbols' 2>/dev/null || true
   done <<<"$uris"
   # Links that point to absolute paths point into the sysroot instead.
