@@ -71,7 +71,8 @@ packages="$packages libc6-dev libstdc++-$gcc_version-dev"
 # shellcheck disable=SC2086
 package_uris() { apt-get "${apt_options[@]}" install --print-uris -y $packages | grep "^'" | sort; }
 uris=$(package_uris 2>/dev/null) || { update_index; uris=$(package_uris) || die "the archive cannot satisfy $packages for $arch"; }
-key=$(sha256sum <<<"$uris" | cut -c1-16)
+# The key: the packages' files and hashes, and the way this script lays them out.
+key=$( (echo "$uris"; sed -n '/^sysroot=/,/^fi$/p' "$0") | sha256sum | cut -c1-16)
 sysroot=$cache/sysroot-$arch-$key
 if [ -e "$sysroot/var/lib/dpkg/complete" ]; then
   echo "-- sysroot for $arch: reusing $sysroot ($(wc -l <<<"$uris") packages)"
@@ -89,12 +90,13 @@ else
   admin=$sysroot/var/lib/dpkg
   mkdir -p "$admin/info" "$admin/updates"
   : >"$admin/status"
+  echo 1 >"$admin/info/format"  # the multiarch layout: info/PACKAGE:ARCH.list for Multi-Arch: same
   while read -r _ file _; do
     deb=$apt_dir/archives/$file
-    control=$(dpkg-deb -f "$deb" Package Version Architecture Multi-Arch)
+    control=$(dpkg-deb -f "$deb")
     name=$(sed -n 's/^Package: //p' <<<"$control")
     grep -q '^Multi-Arch: same' <<<"$control" && name=$name:$arch
-    { echo "$control" | grep -v '^Multi-Arch: \(no\|foreign\|allowed\)$' || true; echo "Status: install ok installed"; echo; } >>"$admin/status"
+    printf '%s\nStatus: install ok installed\n\n' "$control" >>"$admin/status"
     # The files, unpacked and listed as they lie in the sysroot, so that dpkg-shlibdeps, which
     # finds the libraries there, finds their packages too; and the packages' shlibs and symbols files.
     dpkg-deb --fsys-tarfile "$deb" | tar -x -v -C "$sysroot" |
