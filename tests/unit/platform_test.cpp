@@ -1,4 +1,4 @@
-// The game's signal handling and its never-blocking trace output, each tried in a child process.
+// The game's signal handling and its never-blocking trace output, each tried in a child process, and its data-file reading.
 #include "core/game.h"
 #include "core/platform.h"
 #include "headless.h"
@@ -123,9 +123,9 @@ TEST(DataFiles, AreReadUpToTheirSizeCapAndNoFurther)
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("platform_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    const std::string two_megabytes = (folder / "data").string();
-    std::ofstream(two_megabytes, std::ios::binary) << std::string(2 << 20, 'x');
     const std::size_t size = 2 << 20;
+    const std::string two_megabytes = (folder / "data").string();
+    std::ofstream(two_megabytes, std::ios::binary) << std::string(size, 'x');
 
     const DataFile cases[] = {
         {"under the cap", two_megabytes, size + 1, true},
