@@ -1,21 +1,11 @@
 // Writes BMP pictures byte by byte, in forms the tests need and Allegro's save_bmp does not make.
 #include "bmp_writer.h"
 
+#include "music_xm.h"  // the little-endian appenders
+
 #include <cstdint>
 
 namespace {
-
-void put_u16(std::vector<unsigned char>& out, unsigned value)
-{
-    out.push_back(value & 255);
-    out.push_back((value >> 8) & 255);
-}
-
-void put_u32(std::vector<unsigned char>& out, std::uint32_t value)
-{
-    put_u16(out, value & 0xFFFF);
-    put_u16(out, value >> 16);
-}
 
 void put_rgb(std::vector<unsigned char>& out, const int (&rgb)[3])
 {
