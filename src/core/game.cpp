@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -130,6 +131,25 @@ static int bytes_error(void*) { return 0; }
 static const PACKFILE_VTABLE picture_bytes_vtable = {bytes_close, bytes_getc,  bytes_ungetc, bytes_read, bytes_putc,
                                                      bytes_write, bytes_seek, bytes_eof,    bytes_error};
 
+// Allegro stores each pixel of a 32-bit BMP with a three-byte write, which on a big-endian processor
+// lands one byte early in the pixel: the colour is shifted back into place.
+static void repair_32_bit_pixels(const std::vector<unsigned char>& bytes, BITMAP* picture)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    const bool windows_header = bytes.size() > 29 && bytes[14] >= 40;
+    if (!windows_header || bytes[28] != 32 || bitmap_color_depth(picture) != 32)
+        return;
+    for (int y = 0; y < picture->h; y++) {
+        auto* row = reinterpret_cast<std::uint32_t*>(picture->line[y]);
+        for (int x = 0; x < picture->w; x++)
+            row[x] >>= 8;
+    }
+#else
+    (void)bytes;
+    (void)picture;
+#endif
+}
+
 BITMAP* load_picture(const PictureFile& file)
 {
     std::vector<unsigned char> bytes;
@@ -144,6 +164,7 @@ BITMAP* load_picture(const PictureFile& file)
         pack_fclose(packfile);
     if (!picture)
         fail_start_up(std::string("The picture ") + file.path + " could not be read; " + BMP_SAVE_ADVICE + ".");
+    repair_32_bit_pixels(bytes, picture);
     return picture;
 }
 
