@@ -35,21 +35,13 @@ static DUH* load_music_module()
 // A player of the module from the given order, or nullptr.
 static AL_DUH_PLAYER* start_player(int order)
 {
-    DUH_SIGRENDERER* renderer = start_music_renderer(music_module, order);
+    DUH_SIGRENDERER* renderer = music_module ? start_xm_renderer(music_module, order, MUSIC_CHANNELS) : nullptr;
     if (!renderer)
         return nullptr;
     AL_DUH_PLAYER* player = al_duh_encapsulate_sigrenderer(renderer, MUSIC_VOLUME, MUSIC_BUFFER_SAMPLES, MUSIC_RATE);
     if (!player)
         duh_end_sigrenderer(renderer);
     return player;
-}
-
-DUH_SIGRENDERER* start_music_renderer(DUH* module, int order)
-{
-    DUH_SIGRENDERER* renderer = module ? dumb_it_start_at_order(module, MUSIC_CHANNELS, order) : nullptr;
-    if (renderer)
-        dumb_it_set_xm_speed_zero_callback(duh_get_it_sigrenderer(renderer), dumb_it_callback_terminate, nullptr);
-    return renderer;
 }
 
 void init_sound_and_music()

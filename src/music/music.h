@@ -25,6 +25,3 @@ void stop_music();
 // Keeps the player's stream fed; called once per frame. Where the song stops on a speed-0 row, the
 // music starts again from the module's restart position, as it does after the song's last order.
 void poll_music();
-// Renders the module from the given order as the player does: a speed-0 row ends the render there
-// (the player then reports its end) instead of holding the song on that row for ever. nullptr if it cannot.
-DUH_SIGRENDERER* start_music_renderer(DUH* module, int order);

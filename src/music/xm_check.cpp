@@ -1,4 +1,4 @@
-// The XM structure check: walks a module the way DUMB's reader does and refuses what would harm the player.
+// The XM module path: a check that walks a module as DUMB's reader does, then loading and starting what passes.
 #include "music/xm_check.h"
 
 #include <algorithm>
@@ -312,4 +312,12 @@ DUH* load_checked_xm(const unsigned char* data, std::size_t size, std::string& f
     if (!module)
         fault = "could not be read by the music player";
     return module;
+}
+
+DUH_SIGRENDERER* start_xm_renderer(DUH* module, int order, int channels)
+{
+    DUH_SIGRENDERER* renderer = dumb_it_start_at_order(module, channels, order);
+    if (renderer)
+        dumb_it_set_xm_speed_zero_callback(duh_get_it_sigrenderer(renderer), dumb_it_callback_terminate, nullptr);
+    return renderer;
 }

@@ -1,4 +1,4 @@
-// Checks an XM module's structure before the music player is allowed to read it, and loads what passes.
+// Checks an XM module's structure before the music player is allowed to read it, loads what passes and starts it.
 #pragma once
 
 #include <dumb.h>
@@ -25,3 +25,8 @@ int xm_restart_order(const unsigned char* data, std::size_t size);
 // memory. Returns the module, or nullptr with fault set to the phrase saying why. The bytes may be
 // freed afterwards.
 DUH* load_checked_xm(const unsigned char* data, std::size_t size, std::string& fault);
+
+// Starts rendering a loaded module from the given order with that many output channels. A speed-0 row
+// ends the render there (a player then reports its end) instead of holding the song on that row for
+// ever. nullptr if DUMB cannot start it.
+DUH_SIGRENDERER* start_xm_renderer(DUH* module, int order, int channels);

@@ -445,7 +445,7 @@ TEST(MusicRenderer, ASpeedZeroRowEndsTheSongWhereItStartsAgain)
     ASSERT_NE(module, nullptr) << fault;
     const long tick = tick_samples(song.bpm);
 
-    DUH_SIGRENDERER* from_start = start_music_renderer(module, 0);
+    DUH_SIGRENDERER* from_start = start_xm_renderer(module, 0, MUSIC_CHANNELS);
     ASSERT_NE(from_start, nullptr);
     const auto [first_pass, first_peak] = render_until_end(from_start, 10 * MUSIC_RATE);
     duh_end_sigrenderer(from_start);
@@ -454,7 +454,7 @@ TEST(MusicRenderer, ASpeedZeroRowEndsTheSongWhereItStartsAgain)
 
     const int restart = xm_restart_order(bytes.data(), bytes.size());
     EXPECT_EQ(restart, 1);
-    DUH_SIGRENDERER* again = start_music_renderer(module, restart);
+    DUH_SIGRENDERER* again = start_xm_renderer(module, restart, MUSIC_CHANNELS);
     ASSERT_NE(again, nullptr);
     const auto [second_pass, second_peak] = render_until_end(again, 10 * MUSIC_RATE);
     duh_end_sigrenderer(again);
