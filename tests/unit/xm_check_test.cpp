@@ -205,6 +205,8 @@ TEST(XmCheck, ModulesAtTheLimitsAreAcceptedAndPlay)
          })},
         {"an unpacked cell naming instrument 0 beside a note",
          with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 49, 0, 0, 0, 0, 0x80}}}; })},
+        {"instrument 0 beside a note released after five ticks (K05)",
+         with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0x9B, 49, 0, 20, 5, 0x80}}}; })},
         {"a note-off naming the module's instrument", with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0x83, 97, 1, 0x80}}}; })},
         {"a note naming a missing instrument, played like instrument 0",
          with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0x83, 49, 9, 0x80}}}; })},
