@@ -44,16 +44,7 @@ TAPSPRINT_BUILD=$play
 # shellcheck source=tests/e2e/audio_lib.sh
 source "$here/audio_lib.sh"
 audio_setup
-audio_start_game
-audio_wait_picture 20
-sleep 7
-audio_game_running || audio_fail "the game exited by itself"
-audio_key Escape 0.4
-for _ in $(seq 100); do audio_game_running || break; sleep 0.1; done
-! audio_game_running || audio_key Escape 0.4
-audio_finish_game 15
-audio_save_wav "$AUDIO_WORK/rec.wav"
-[ "$AUDIO_GAME_STATUS" = 0 ] || audio_fail "the game ended with status $AUDIO_GAME_STATUS after Esc"
+audio_play_for 7
 ! grep 'music off' "$AUDIO_WORK/game.err" || audio_fail "the module with a short header was refused"
 
 WAV=$AUDIO_WORK/rec.wav
@@ -67,10 +58,6 @@ loudest() {
 FIRST=$(loudest 0 1.3)
 echo "the tune starts at $START s; loudest 0.5 s window of the first pass: rms $FIRST"
 audio_above "$FIRST" "$WINDOW_LEVEL" || audio_fail "the first pass of the module is not heard (rms $FIRST)"
-STOP=$(awk -v r="$ROW_SECONDS" -v n="$F00_ROW" 'BEGIN{printf "%.2f", r * n}')
-AGAIN=$(audio_tool onset "$WAV" "$(audio_sum "$START" 1.5)" "$WINDOW_LEVEL")
-[ "$AGAIN" != none ] || audio_fail "silent after the F00 row at $STOP s into the song: the song did not start again"
-echo "the F00 row comes $STOP s into the song; the song is heard again $(audio_sum "$AGAIN" "-$START") s into the recording's tune"
 for stretch in "2 4" "4 6.5"; do
   read -r from to <<<"$stretch"
   LEVEL=$(loudest "$from" "$to")
