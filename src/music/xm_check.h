@@ -10,7 +10,8 @@
 // Returns "" when the bytes hold an XM module that DUMB's reader and player can take safely;
 // otherwise a phrase to follow the file's name saying what is wrong ("has BPM 0, outside 1-255").
 // Every count is checked against the format's limits and every size and offset against the bytes
-// present; every pattern cell must lie inside its pattern and name an instrument the module has.
+// present; every pattern cell must lie inside its pattern and name an instrument the module has,
+// unless it starts a note; samples must not be compressed (Ogg Vorbis or ADPCM) by a module packer.
 std::string check_xm_bytes(const unsigned char* data, std::size_t size);
 
 // A header shorter than the 276 bytes DUMB reads but holding the module's orders (the most used tracker
