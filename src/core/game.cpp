@@ -136,8 +136,13 @@ BITMAP* load_picture(const PictureFile& file)
 {
     std::vector<unsigned char> bytes;
     const std::string problem = read_bmp_file(file.path, file.min_width, file.min_height, bytes);
-    if (!problem.empty())
-        fail_start_up(std::string("The picture ") + file.path + " " + problem + ".");
+    if (!problem.empty()) {
+        // A message that ends with the command to type gets no full stop to copy with it.
+        const std::string advice = BMP_SAVE_ADVICE;
+        const bool ends_with_command = problem.size() >= advice.size() &&
+                                       problem.compare(problem.size() - advice.size(), advice.size(), advice) == 0;
+        fail_start_up(std::string("The picture ") + file.path + " " + problem + (ends_with_command ? "" : "."));
+    }
     BITMAP* picture = load_checked_bmp(bytes);
     if (!picture)
         fail_start_up(std::string("The picture ") + file.path + " could not be loaded: there is not enough memory for it.");
