@@ -245,17 +245,21 @@ TEST_F(BmpCheck, PicturesFromOtherProgramsAreShownAsTheirHeadersSay)
     for (const WildPicture& wild_picture : wild_pictures) {
         SCOPED_TRACE(wild_picture.name);
         const Bytes bytes = bmp_bytes(wild_picture.picture);
-        ASSERT_EQ(check_bmp_bytes(bytes.data(), bytes.size(), 1, 1), "");
+        const std::string reason = check_bmp_bytes(bytes.data(), bytes.size(), 1, 1);
+        EXPECT_EQ(reason, "");
+        if (!reason.empty())
+            continue;
         const std::string path = write("wild.bmp", bytes);
         BITMAP* loaded = load_picture({path.c_str(), 1, 1});
         ASSERT_EQ(loaded->w, WILD_WIDTH);
         ASSERT_EQ(loaded->h, WILD_HEIGHT);
+        int wrong = 0;
         for (int y = 0; y < WILD_HEIGHT; y++)
             for (int x = 0; x < WILD_WIDTH; x++) {
                 const std::uint32_t colour = wild_picture.shown[std::size_t(y) * WILD_WIDTH + x];
-                const int expected = makecol(colour >> 16, (colour >> 8) & 255, colour & 255);
-                EXPECT_EQ(getpixel(loaded, x, y) & 0xffffff, expected) << "at " << x << "," << y;
+                wrong += (getpixel(loaded, x, y) & 0xffffff) != makecol(colour >> 16, (colour >> 8) & 255, colour & 255);
             }
+        EXPECT_EQ(wrong, 0) << "pixels shown in the wrong colour";
         destroy_bitmap(loaded);
     }
 }
