@@ -200,6 +200,8 @@ std::vector<unsigned char> normalise_bmp_bytes(const unsigned char* data, std::s
     for (int i = 0; i < 4; i++) {
         bytes[2 + i] = (bytes.size() >> (8 * i)) & 255;
         bytes[10 + i] = (new_offset >> (8 * i)) & 255;
+        if (layout.header_size == WINDOWS_HEADER_SIZE)
+            bytes[FILE_HEADER_SIZE + 32 + i] = (kept_palette_entries(layout) >> (8 * i)) & 255;
     }
     return bytes;
 }
