@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -189,21 +190,20 @@ std::string check_bmp_bytes(const unsigned char* data, std::size_t size, int min
     return "";
 }
 
-std::vector<unsigned char> normalise_bmp_bytes(const unsigned char* data, std::size_t)
+void normalise_bmp_bytes(std::vector<unsigned char>& bytes)
 {
-    const BmpLayout layout = read_layout(data);
-    const std::uint64_t palette_bytes = kept_palette_entries(layout) * layout.entry_size;
+    const BmpLayout layout = read_layout(bytes.data());
+    const std::uint64_t kept_entries = kept_palette_entries(layout);
+    const std::uint64_t pixel_start = layout.palette_start + kept_entries * layout.entry_size;
     const std::uint64_t pixel_bytes = layout.row_bytes * std::uint64_t(layout.height);
-    std::vector<unsigned char> bytes(data, data + layout.palette_start + palette_bytes);
-    bytes.insert(bytes.end(), data + layout.pixel_offset, data + layout.pixel_offset + pixel_bytes);
-    const std::uint64_t new_offset = layout.palette_start + palette_bytes;
+    std::memmove(bytes.data() + pixel_start, bytes.data() + layout.pixel_offset, pixel_bytes);
+    bytes.resize(pixel_start + pixel_bytes);
     for (int i = 0; i < 4; i++) {
         bytes[2 + i] = (bytes.size() >> (8 * i)) & 255;
-        bytes[10 + i] = (new_offset >> (8 * i)) & 255;
+        bytes[10 + i] = (pixel_start >> (8 * i)) & 255;
         if (layout.header_size == WINDOWS_HEADER_SIZE)
-            bytes[FILE_HEADER_SIZE + 32 + i] = (kept_palette_entries(layout) >> (8 * i)) & 255;
+            bytes[FILE_HEADER_SIZE + 32 + i] = (kept_entries >> (8 * i)) & 255;
     }
-    return bytes;
 }
 
 std::string read_bmp_file(const char* path, int min_width, int min_height, std::vector<unsigned char>& bytes)

@@ -22,11 +22,11 @@ constexpr const char* BMP_SAVE_ADVICE =
 // is needed. Only the headers are trusted: sizes are checked against the data present.
 std::string check_bmp_bytes(const unsigned char* data, std::size_t size, int min_width, int min_height);
 
-// The bytes of a picture that check_bmp_bytes accepted, laid out the way Allegro's reader reads
+// Rearranges the bytes of a picture that check_bmp_bytes accepted the way Allegro's reader reads
 // them: the headers, the colour masks, the palette entries the depth can index, then the pixels
-// taken from the offset the header gives (the reader itself skips nothing after the masks, and
-// takes every byte up to the pixels for the palette).
-std::vector<unsigned char> normalise_bmp_bytes(const unsigned char* data, std::size_t size);
+// moved down from the offset the header gives (the reader itself skips nothing after the masks,
+// and takes every byte up to the pixels for the palette). The result passes the check again.
+void normalise_bmp_bytes(std::vector<unsigned char>& bytes);
 
 // Reads a picture file (only if it is a regular file) and checks it; on success bytes holds
 // the whole file, so the picture can be loaded from what was checked. A missing, unreadable or

@@ -66,10 +66,10 @@ const PACKFILE_VTABLE picture_bytes_vtable = {bytes_close, bytes_getc,  bytes_un
 
 }  // namespace
 
-BITMAP* load_checked_bmp(const std::vector<unsigned char>& checked)
+BITMAP* load_checked_bmp(std::vector<unsigned char> checked)
 {
-    const std::vector<unsigned char> bytes = normalise_bmp_bytes(checked.data(), checked.size());
-    PictureBytes in = {&bytes, 0};
+    normalise_bmp_bytes(checked);
+    PictureBytes in = {&checked, 0};
     PACKFILE* packfile = pack_fopen_vtable(&picture_bytes_vtable, &in);
     if (!packfile)
         return nullptr;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 BITMAP* back_buffer = nullptr;
@@ -143,7 +144,7 @@ BITMAP* load_picture(const PictureFile& file)
                                        problem.compare(problem.size() - advice.size(), advice.size(), advice) == 0;
         fail_start_up(std::string("The picture ") + file.path + " " + problem + (ends_with_command ? "" : "."));
     }
-    BITMAP* picture = load_checked_bmp(bytes);
+    BITMAP* picture = load_checked_bmp(std::move(bytes));
     if (!picture)
         fail_start_up(std::string("The picture ") + file.path + " could not be loaded: there is not enough memory for it.");
     return picture;

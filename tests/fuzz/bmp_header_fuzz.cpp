@@ -16,15 +16,16 @@
 
 namespace {
 
-// Rearranges accepted bytes as the game does; the result must pass the check again, unchanged in size.
-std::vector<unsigned char> normalised(const std::uint8_t* data, std::size_t size)
+// The accepted bytes rearranged as the game does must pass the check again, and be no longer.
+void check_rearranged(const std::vector<unsigned char>& accepted)
 {
-    std::vector<unsigned char> bytes = normalise_bmp_bytes(data, size);
-    if (bytes.size() > size || !check_bmp_bytes(bytes.data(), bytes.size(), 1, 1).empty()) {
-        std::fprintf(stderr, "the rearranged picture (%zu bytes from %zu) fails the check\n", bytes.size(), size);
+    std::vector<unsigned char> bytes = accepted;
+    normalise_bmp_bytes(bytes);
+    if (bytes.size() > accepted.size() || !check_bmp_bytes(bytes.data(), bytes.size(), 1, 1).empty()) {
+        std::fprintf(stderr, "the rearranged picture (%zu bytes from %zu) fails the check\n", bytes.size(),
+                     accepted.size());
         std::abort();
     }
-    return bytes;
 }
 
 // Loads accepted bytes as load_picture does, reads the picture's far corner and frees it.
@@ -93,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The smallest size the check accepts: every other rule is the same for the game's pictures.
     if (!check_bmp_bytes(data, size, 1, 1).empty())
         return 0;
-    const std::vector<unsigned char> bytes = normalised(data, size);
+    const std::vector<unsigned char> bytes(data, data + size);
+    check_rearranged(bytes);
 #ifdef LOAD_IN_CHILD
     load_in_child(bytes);
 #else
