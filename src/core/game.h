@@ -73,7 +73,9 @@ void cut_sprites(BITMAP* sheet);
 // line of its own begins, such as a command to type.
 [[noreturn]] void fail_start_up(const std::string& message);
 
-constexpr std::size_t MESSAGE_LINE_WIDTH = 72;  // the longest line of a message box, in characters
+// The longest line of a message box, in characters: on a 640x480 screen the X message box grows
+// to 458 pixels and shows lines of up to 71 characters whole.
+constexpr std::size_t MESSAGE_LINE_WIDTH = 70;
 
 // A message broken into lines of at most MESSAGE_LINE_WIDTH characters, so that the whole of it
 // fits a message box on a 640x480 screen: each clause after "; " and each line break of message

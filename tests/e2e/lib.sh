@@ -469,12 +469,12 @@ dismiss_message_box() {
   kill "$xmessage_pid" 2>/dev/null || true
 }
 
-# The last message box showed its whole text: no line longer than 72 characters, and the box
-# within the 640x480 screen.
+# The last message box showed its whole text: the box within the 640x480 screen, and no line
+# longer than 70 characters (at 640x480 xmessage caps its box at 458 pixels, 71 characters).
 expect_message_box_fits() {
   local longest
   longest=$(awk '{ if (length($0) > n) n = length($0) } END { print n + 0 }' <<<"$MESSAGE_TEXT")
-  ((longest <= 72)) || fail "a line of the message box has $longest characters: $MESSAGE_TEXT"
+  ((longest <= 70)) || fail "a line of the message box has $longest characters: $MESSAGE_TEXT"
   ((${MESSAGE_BOX_SIZE%x*} <= 640 && ${MESSAGE_BOX_SIZE#*x} <= 480)) ||
     fail "the message box is $MESSAGE_BOX_SIZE, larger than the 640x480 screen: $MESSAGE_TEXT"
 }

@@ -287,8 +287,9 @@ TEST(MessageBoxText, BreaksAtClausesMarkedLinesAndBetweenWords)
         {"short", "short"},
         {"what is wrong; what to do", "what is wrong;\nwhat to do"},
         {"do this:\n  command line here", "do this:\n  command line here"},
-        {std::string(70, 'a') + " bb cc", std::string(70, 'a') + "\nbb cc"},
-        {"in " + long_word + " here", "in\n" + std::string(72, 'x') + "\nxxxxxxxx here"},
+        {std::string(MESSAGE_LINE_WIDTH - 2, 'a') + " bb cc", std::string(MESSAGE_LINE_WIDTH - 2, 'a') + "\nbb cc"},
+        {"in " + long_word + " here", "in\n" + std::string(MESSAGE_LINE_WIDTH, 'x') + "\n" +
+                                           std::string(80 - MESSAGE_LINE_WIDTH, 'x') + " here"},
     };
     for (const Case& each : cases)
         EXPECT_EQ(message_box_text(each.message), each.text) << each.message;
