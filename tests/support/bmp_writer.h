@@ -1,4 +1,4 @@
-// Writes small BMP files for the picture tests: any depth, header, palette and layout.
+// Writes BMP pictures byte by byte, in forms the tests need and Allegro's save_bmp does not make.
 #pragma once
 
 #include <cstddef>
@@ -26,3 +26,18 @@ std::vector<unsigned char> bmp_bytes(const BmpFixture& picture);
 
 // width * height pixels repeating values in order, row after row.
 std::vector<std::uint32_t> repeating_pixels(int width, int height, const std::vector<std::uint32_t>& values);
+
+struct BmpLayout {
+    int width;
+    int height;
+    int bits;         // 1, 4, 8, 24 or 32 bits a pixel; up to 8 with a full palette
+    bool os2_header;  // the 12-byte OS/2 1.x header instead of the 40-byte Windows 3.x one
+};
+
+// Every pixel of a written picture is one of these two, in columns: even x first, odd x second.
+constexpr int BMP_WRITER_EVEN_RGB[3] = {255, 255, 0};  // components of 0 or 255 survive Allegro's 6-bit palette
+constexpr int BMP_WRITER_ODD_RGB[3] = {0, 0, 255};
+
+// The bytes of an uncompressed bottom-up BMP file of that layout, in the two column colours
+// (palette entries 0 and 1, the rest grey).
+std::vector<unsigned char> write_bmp(const BmpLayout& layout);
