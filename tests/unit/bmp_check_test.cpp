@@ -240,6 +240,16 @@ std::vector<std::uint32_t> sixteen_colours()
     return palette;
 }
 
+// An OS/2 picture's palette has as many entries as its depth can index, 3 bytes each.
+BmpFixture os2_with_spare_bytes()
+{
+    BmpFixture picture = with_palette(wild(8, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}),
+                                      sixteen_colours(), 100);
+    picture.os2_header = true;
+    picture.palette.resize(256, 0x808080);
+    return picture;
+}
+
 // Pictures as other programs write them, at every depth the game reads: each is read from where
 // its header says its pixels start, and palette entries the file lacks are black.
 const std::vector<WildPicture> wild_pictures = {
@@ -253,6 +263,7 @@ const std::vector<WildPicture> wild_pictures = {
      wild_shown({0xff0000, 0x00ff00, 0x000000, 0x000000})},
     {"8-bit with a palette of 300 colours", with_palette(wild(8, {7, 100, 255, 3}), three_hundred_colours()),
      wild_shown({0xffffff, 0xffff00, 0xffffff, 0x0000ff})},
+    {"8-bit with an OS/2 header and spare bytes after its palette", os2_with_spare_bytes(), wild_shown(sixteen_colours())},
     {"16-bit 5-6-5 with a palette between its masks and pixels", with_masks(wild(16, eight_as_565), masks_565, 256, 0),
      wild_shown(eight_colours)},
     {"16-bit 5-5-5 with 100 spare bytes after its masks", with_masks(wild(16, eight_as_555), masks_555, 0, 100),
