@@ -105,7 +105,7 @@ TEST_F(BmpCheck, PicturesInEveryReadFormAreAcceptedAndLoad)
         EXPECT_EQ(check_bmp_bytes(picture.bytes.data(), picture.bytes.size(), 80, 60), "");
         const std::string path = write("ok.bmp", picture.bytes);
         EXPECT_EQ(check_bmp_file(path.c_str(), 80, 60), "");
-        BITMAP* loaded = load_bitmap(path.c_str(), nullptr);
+        BITMAP* loaded = load_picture({path.c_str(), 80, 60});  // as the game loads it
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->w, picture.width);
         EXPECT_EQ(loaded->h, picture.height);
