@@ -17,6 +17,6 @@ for suite in BmpCheck XmCheck Pictures PicturePixelMaps MusicModule MusicScore; 
 done
 expect_same_assets s390x
 expect_lintian_clean s390x
-grep -q 'MSB, IBM S/390' "$E2E_WORK/file-s390x.txt" || fail "the packaged program is not a big-endian s390x one: $(cat "$E2E_WORK/file-s390x.txt")"
+grep -q 'MSB .*IBM S/390' "$E2E_WORK/file-s390x.txt" || fail "the packaged program is not a big-endian s390x one: $(cat "$E2E_WORK/file-s390x.txt")"
 note "the package: $(stat -c %s "$ARCH_DEB") bytes"
 echo "PASS"
