@@ -18,7 +18,6 @@ if [ ! -f CMakeLists.txt ] || [ ! -f debian/control ] || [ ! -f cmake/debian-cro
   die "run me from the repository root"
 fi
 arch=$1
-source_dir=$PWD
 mkdir -p "${2:-build-$arch}"
 out=$(cd "${2:-build-$arch}" && pwd)
 cache=${TAPSPRINT_DEBIAN_ARCH_CACHE:-$out/cache}
@@ -30,9 +29,9 @@ started=$SECONDS
 triplet=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null) || die "dpkg knows no architecture $arch"
 multiarch=$(dpkg-architecture -a"$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
 case $(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_CPU 2>/dev/null) in
-  arm) qemu=qemu-arm-static ;;
-  i686) qemu=qemu-i386-static ;;
-  powerpc64le) qemu=qemu-ppc64le-static ;;
+  arm) qemu="qemu-arm-static" ;;
+  i686) qemu="qemu-i386-static" ;;
+  powerpc64le) qemu="qemu-ppc64le-static" ;;
   *) qemu=qemu-$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)-static ;;
 esac
 [ "$arch" != "$(dpkg --print-architecture)" ] || die "$arch is this machine's own architecture: build with dpkg-buildpackage"
@@ -49,7 +48,7 @@ apt_dir=$cache/apt-$arch
 mkdir -p "$apt_dir/lists/partial" "$apt_dir/none/partial" "$apt_dir/archives"
 : >"$apt_dir/status"  # an empty dpkg database: apt resolves every dependency down to libc
 # shellcheck source=debian-archive.sh
-source "$source_dir/scripts/debian-archive.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/debian-archive.sh"
 read -r uri suite keyring < <(archive_line | head -n 1) || die "no Debian archive found in this machine's apt sources"
 echo "deb [arch=$arch${keyring:+ signed-by=$keyring}] $uri $suite main" >"$apt_dir/sources.list"
 apt_options=(-o APT::Architecture="$arch" -o APT::Architectures="$arch"

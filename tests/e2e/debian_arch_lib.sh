@@ -1,4 +1,5 @@
 # Shared by the tests of the packages for other Debian architectures: builds one with
+# shellcheck shell=bash
 # scripts/build-debian-arch.sh and checks what is the same on every architecture. Sourced after lib.sh.
 # The sysroots are cached in the build folder (or TAPSPRINT_DEBIAN_ARCH_CACHE), so only the first run
 # downloads them.

@@ -12,7 +12,7 @@ require_generated_files
 build_arch_package s390x
 expect_unit_tests_passed s390x
 for suite in BmpCheck XmCheck Pictures PicturePixelMaps MusicModule MusicScore; do
-  grep -q "Test *#[0-9]*: $suite[A-Za-z]*\.[A-Za-z]* .* Passed" "$ARCH_OUT/build.log" ||
+  grep -q "Test *#[0-9]*: ${suite}[A-Za-z]*\.[A-Za-z]* .* Passed" "$ARCH_OUT/build.log" ||
     fail "no $suite test ran on s390x: $(grep -o 'Test *#[0-9]*: [A-Za-z]*' "$ARCH_OUT/build.log" | sort -u | head -n 20)"
 done
 expect_same_assets s390x
