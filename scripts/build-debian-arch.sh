@@ -85,7 +85,7 @@ else
   done <<<"$uris" | xargs -r -n 3 -P 4 sh -c '/usr/lib/apt/apt-helper -o APT::Sandbox::User=root -qq download-file "$1" "$2.part" "$3" && mv "$2.part" "$2"' download ||
     die "could not download the packages for $arch"
   # Downloads the archive has replaced since are dropped.
-  find "$apt_dir/archives" -maxdepth 1 -name '*.deb' | grep -vF -f <(awk '{print "/" $2}' <<<"$uris") | xargs -r rm -f
+  find "$apt_dir/archives" -maxdepth 1 -name '*.deb' | { grep -vF -f <(awk '{print "/" $2}' <<<"$uris") || true; } | xargs -r rm -f
   download_seconds=$((SECONDS - sysroot_started))
   echo "-- sysroot for $arch: unpacking"
   admin=$sysroot/var/lib/dpkg
