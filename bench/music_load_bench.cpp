@@ -1,5 +1,5 @@
 // Google Benchmark of the music's share of start-up: loading a module as the game did before its check, and as it does now.
-#include "core/platform.h"
+#include "platform/platform.h"
 #include "music/music.h"
 #include "music/xm_check.h"
 

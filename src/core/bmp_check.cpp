@@ -1,7 +1,7 @@
 // Checks a BMP file's headers before Allegro is allowed to read it.
 #include "core/bmp_check.h"
 
-#include "core/platform.h"
+#include "platform/platform.h"
 
 #include <cstdint>
 #include <filesystem>

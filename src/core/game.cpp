@@ -2,7 +2,7 @@
 #include "core/game.h"
 
 #include "core/bmp_check.h"
-#include "core/platform.h"
+#include "platform/platform.h"
 #include "music/music.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Background music: one tracker module streamed through DUMB into Allegro's sound output.
 #include "music/music.h"
 
-#include "core/platform.h"
+#include "platform/platform.h"
 #include "music/xm_check.h"
 
 #include <allegro.h>

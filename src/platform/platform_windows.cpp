@@ -1,5 +1,5 @@
 // The operating system beside Allegro on Windows.
-#include "core/platform.h"
+#include "platform/platform.h"
 
 #include <allegro.h>
 #include <winalleg.h>

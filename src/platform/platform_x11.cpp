@@ -1,5 +1,5 @@
 // The operating system beside Allegro on Linux and other POSIX systems.
-#include "core/platform.h"
+#include "platform/platform.h"
 
 #include <allegro.h>
 #include <xalleg.h>

@@ -1,7 +1,7 @@
 // The race rules: the scripted walk-on, the Space-driven sprint and the result display.
 #include "screens/race.h"
 
-#include "core/platform.h"
+#include "platform/platform.h"
 #include "screens/screens.h"
 
 #include <algorithm>

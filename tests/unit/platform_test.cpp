@@ -1,6 +1,6 @@
 // The game's signal handling and its never-blocking trace output, each tried in a child process.
 #include "core/game.h"
-#include "core/platform.h"
+#include "platform/platform.h"
 #include "headless.h"
 
 #include <gtest/gtest.h>
