@@ -1,21 +1,13 @@
-// Checks a BMP file's headers before Allegro is allowed to read it.
+// Checks a BMP picture's headers, given as bytes, before Allegro is allowed to read it.
 #include "core/bmp_check.h"
 
-#include "platform/platform.h"
-
 #include <cstdint>
-#include <filesystem>
-#include <system_error>
-#include <vector>
 
 namespace {
 
 constexpr std::size_t FILE_HEADER_SIZE = 14;
 constexpr std::uint32_t WINDOWS_HEADER_SIZE = 40;  // Windows 3.x BITMAPINFOHEADER
 constexpr std::uint32_t OS2_HEADER_SIZE = 12;      // OS/2 1.x BITMAPCOREHEADER
-// The largest file a picture of BMP_MAX_PIXELS can take: 32 bits a pixel, the headers, the
-// colour masks and a full palette.
-constexpr std::size_t LARGEST_FILE = std::size_t(BMP_MAX_PIXELS) * 4 + 2048;
 
 constexpr std::uint32_t BI_RGB = 0;
 constexpr std::uint32_t BI_BITFIELDS = 3;
@@ -119,30 +111,4 @@ std::string check_bmp_bytes(const unsigned char* data, std::size_t size, int min
         return "is " + size_text(width, height) + " pixels, too small: the game needs at least " +
                size_text(min_width, min_height);
     return "";
-}
-
-std::string read_bmp_file(const char* path, int min_width, int min_height, std::vector<unsigned char>& bytes)
-{
-    std::string problem = read_data_file(path, LARGEST_FILE, bytes);
-    if (problem.rfind("is larger than", 0) == 0)
-        problem += ", too big for a picture of at most " + std::to_string(BMP_MAX_PIXELS) + " pixels";
-    else if (problem == "is missing" && std::filesystem::path(path).is_relative()) {
-        std::error_code error;
-        const std::filesystem::path folder = std::filesystem::current_path(error);
-        if (!error)
-            problem += " in " + folder.string() +
-                       "; " + DATA_FOLDER_ADVICE;
-    } else if (problem == "is not a regular file")
-        problem += "; it must be a BMP picture file";
-    else if (problem.empty())
-        problem = check_bmp_bytes(bytes.data(), bytes.size(), min_width, min_height);
-    if (!problem.empty())
-        bytes.clear();
-    return problem;
-}
-
-std::string check_bmp_file(const char* path, int min_width, int min_height)
-{
-    std::vector<unsigned char> bytes;
-    return read_bmp_file(path, min_width, min_height, bytes);
 }

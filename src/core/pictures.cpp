@@ -1,0 +1,166 @@
+// The picture catalogue: the picture files, their checked loading and the sprites cut from the sheet.
+#include "core/pictures.h"
+
+#include "core/bmp_check.h"
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+BITMAP* intro_image = nullptr;
+BITMAP* title_image = nullptr;
+BITMAP* background_image = nullptr;
+BITMAP* walk_frames[10] = {};
+BITMAP* run_frames[9] = {};
+BITMAP* companion_frames[6] = {};
+BITMAP* finish_marker = nullptr;
+
+const PictureFile intro_picture_file = {"bmp/intro.bmp", BUFFER_WIDTH, BUFFER_HEIGHT};
+const PictureFile title_picture_file = {"bmp/title.bmp", BUFFER_WIDTH, BUFFER_HEIGHT};
+const PictureFile background_picture_file = {"bmp/background.bmp", 545, BUFFER_HEIGHT};
+const PictureFile sprite_sheet_file = {"bmp/spritesheet.bmp", 70, 34};
+
+// One family of equal frames laid out in a row of the sprite sheet.
+struct SpriteFamily {
+    BITMAP** frames;
+    int count;
+    int top;
+    int width;
+    int height;
+};
+
+static const SpriteFamily sprite_families[] = {
+    {walk_frames, 10, 0, 7, 10},
+    {run_frames, 9, 10, 7, 10},
+    {companion_frames, 6, 20, 5, 6},
+    {&finish_marker, 1, 26, 4, 8},
+};
+
+std::string read_bmp_file(const char* path, int min_width, int min_height, std::vector<unsigned char>& bytes)
+{
+    std::string problem = read_data_file(path, BMP_MAX_FILE_BYTES, bytes);
+    if (problem.rfind("is larger than", 0) == 0)
+        problem += ", too big for a picture of at most " + std::to_string(BMP_MAX_PIXELS) + " pixels";
+    else if (problem == "is missing" && std::filesystem::path(path).is_relative()) {
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::current_path(error);
+        if (!error)
+            problem += " in " + folder.string() +
+                       "; " + DATA_FOLDER_ADVICE;
+    } else if (problem == "is not a regular file")
+        problem += "; it must be a BMP picture file";
+    else if (problem.empty())
+        problem = check_bmp_bytes(bytes.data(), bytes.size(), min_width, min_height);
+    if (!problem.empty())
+        bytes.clear();
+    return problem;
+}
+
+std::string check_bmp_file(const char* path, int min_width, int min_height)
+{
+    std::vector<unsigned char> bytes;
+    return read_bmp_file(path, min_width, min_height, bytes);
+}
+
+// A picture file already read and checked, handed to Allegro's BMP reader as a PACKFILE.
+struct PictureBytes {
+    const std::vector<unsigned char>* bytes;
+    std::size_t at;
+};
+
+static int bytes_close(void*) { return 0; }
+
+static int bytes_getc(void* userdata)
+{
+    PictureBytes& in = *static_cast<PictureBytes*>(userdata);
+    return in.at < in.bytes->size() ? (*in.bytes)[in.at++] : EOF;
+}
+
+static int bytes_ungetc(int c, void* userdata)
+{
+    PictureBytes& in = *static_cast<PictureBytes*>(userdata);
+    if (in.at == 0)
+        return EOF;
+    in.at--;
+    return c;
+}
+
+static long bytes_read(void* p, long n, void* userdata)
+{
+    PictureBytes& in = *static_cast<PictureBytes*>(userdata);
+    const std::size_t count = std::min(std::size_t(std::max(n, 0L)), in.bytes->size() - in.at);
+    std::memcpy(p, in.bytes->data() + in.at, count);
+    in.at += count;
+    return long(count);
+}
+
+static int bytes_putc(int, void*) { return EOF; }
+static long bytes_write(const void*, long, void*) { return 0; }
+
+static int bytes_seek(void* userdata, int offset)
+{
+    PictureBytes& in = *static_cast<PictureBytes*>(userdata);
+    if (offset < 0 || std::size_t(offset) > in.bytes->size() - in.at)
+        return -1;
+    in.at += std::size_t(offset);
+    return 0;
+}
+
+static int bytes_eof(void* userdata)
+{
+    PictureBytes& in = *static_cast<PictureBytes*>(userdata);
+    return in.at >= in.bytes->size();
+}
+
+static int bytes_error(void*) { return 0; }
+
+static const PACKFILE_VTABLE picture_bytes_vtable = {bytes_close, bytes_getc,  bytes_ungetc, bytes_read, bytes_putc,
+                                                     bytes_write, bytes_seek, bytes_eof,    bytes_error};
+
+BITMAP* load_picture(const PictureFile& file)
+{
+    std::vector<unsigned char> bytes;
+    const std::string problem = read_bmp_file(file.path, file.min_width, file.min_height, bytes);
+    if (!problem.empty())
+        fail_start_up(std::string("The picture ") + file.path + " " + problem + ".");
+    // Loaded from the very bytes that were checked: the file is not opened a second time.
+    PictureBytes in = {&bytes, 0};
+    PACKFILE* packfile = pack_fopen_vtable(&picture_bytes_vtable, &in);
+    BITMAP* picture = packfile ? load_bmp_pf(packfile, nullptr) : nullptr;
+    if (packfile)
+        pack_fclose(packfile);
+    if (!picture)
+        fail_start_up(std::string("The picture ") + file.path + " could not be read; " + BMP_SAVE_ADVICE + ".");
+    return picture;
+}
+
+BITMAP* make_bitmap(int width, int height)
+{
+    BITMAP* bitmap = create_bitmap(width, height);
+    if (!bitmap)
+        fail_start_up("Out of memory for a " + std::to_string(width) + "x" + std::to_string(height) + " picture.");
+    return bitmap;
+}
+
+void cut_sprites(BITMAP* sheet)
+{
+    for (const SpriteFamily& family : sprite_families) {
+        for (int i = 0; i < family.count; i++) {
+            family.frames[i] = make_bitmap(family.width, family.height);
+            blit(sheet, family.frames[i], family.width * i, family.top, 0, 0, family.width, family.height);
+        }
+    }
+}
+
+void load_pictures()
+{
+    intro_image = load_picture(intro_picture_file);
+    title_image = load_picture(title_picture_file);
+    background_image = load_picture(background_picture_file);
+    BITMAP* sheet = load_picture(sprite_sheet_file);
+    cut_sprites(sheet);
+    destroy_bitmap(sheet);
+}
