@@ -41,19 +41,31 @@ static const SpriteFamily sprite_families[] = {
 
 std::string read_bmp_file(const char* path, int min_width, int min_height, std::vector<unsigned char>& bytes)
 {
-    std::string problem = read_data_file(path, BMP_MAX_FILE_BYTES, bytes);
-    if (problem.rfind("is larger than", 0) == 0)
-        problem += ", too big for a picture of at most " + std::to_string(BMP_MAX_PIXELS) + " pixels";
-    else if (problem == "is missing" && std::filesystem::path(path).is_relative()) {
-        std::error_code error;
-        const std::filesystem::path folder = std::filesystem::current_path(error);
-        if (!error)
-            problem += " in " + folder.string() +
-                       "; " + DATA_FOLDER_ADVICE;
-    } else if (problem == "is not a regular file")
-        problem += "; it must be a BMP picture file";
-    else if (problem.empty())
+    const FileProblem file = read_data_file(path, BMP_MAX_FILE_BYTES, bytes);
+    std::string problem = file.phrase;
+    switch (file.kind) {
+    case FileError::none:
         problem = check_bmp_bytes(bytes.data(), bytes.size(), min_width, min_height);
+        break;
+    case FileError::too_large:
+        problem += ", too big for a picture of at most " + std::to_string(BMP_MAX_PIXELS) + " pixels";
+        break;
+    case FileError::missing:
+        if (std::filesystem::path(path).is_relative()) {
+            std::error_code error;
+            const std::filesystem::path folder = std::filesystem::current_path(error);
+            if (!error)
+                problem += " in " + folder.string() + "; " + DATA_FOLDER_ADVICE;
+        }
+        break;
+    case FileError::not_regular:
+        problem += "; it must be a BMP picture file";
+        break;
+    case FileError::permission_denied:
+    case FileError::cannot_open:
+    case FileError::cannot_read:
+        break;
+    }
     if (!problem.empty())
         bytes.clear();
     return problem;

@@ -20,10 +20,11 @@ static const char* const MUSIC_PATH = "xm/bgmusic.xm";
 static DUH* load_music_module()
 {
     std::vector<unsigned char> bytes;
-    std::string fault = read_data_file(MUSIC_PATH, MUSIC_MAX_BYTES, bytes);
-    if (fault == "is missing")
+    const FileProblem file = read_data_file(MUSIC_PATH, MUSIC_MAX_BYTES, bytes);
+    if (file.kind == FileError::missing)
         return nullptr;
-    DUH* module = fault.empty() ? load_checked_xm(bytes.data(), bytes.size(), fault) : nullptr;
+    std::string fault = file.phrase;
+    DUH* module = file.kind == FileError::none ? load_checked_xm(bytes.data(), bytes.size(), fault) : nullptr;
     if (!module)
         std::fprintf(stderr, "tapsprint: music off: %s %s\n", MUSIC_PATH, fault.c_str());
     return module;

@@ -1,4 +1,4 @@
-// The game's signal handling and its never-blocking trace output, each tried in a child process.
+// The platform layer: data files read with a kind of error, signal handling and the never-blocking trace output.
 #include "core/game.h"
 #include "platform/platform.h"
 #include "headless.h"
@@ -8,13 +8,49 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
+
+// Each way a data file can fail comes with its own kind, which is what callers act on.
+TEST(DataFiles, EachProblemHasItsKindAndItsPhrase)
+{
+    char pattern[] = "/tmp/datafiles.XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    std::ofstream(folder + "/ten.bin", std::ios::binary) << "0123456789";
+    ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        std::size_t limit;
+        FileError kind;
+        std::string phrase;
+    };
+    const Case cases[] = {
+        {folder + "/ten.bin", 10, FileError::none, ""},
+        {folder + "/nothing.bin", 10, FileError::missing, "is missing"},
+        {folder + "/ten.bin/below", 10, FileError::missing, "is missing"},
+        {folder, 10, FileError::not_regular, "is not a regular file"},
+        {folder + "/fifo", 10, FileError::not_regular, "is not a regular file"},
+        {folder + "/ten.bin", 9, FileError::too_large, "is larger than 0 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + ", limit " + std::to_string(c.limit));
+        std::vector<unsigned char> bytes = {1, 2, 3};
+        const FileProblem problem = read_data_file(c.path.c_str(), c.limit, bytes);
+        EXPECT_EQ(problem.kind, c.kind);
+        EXPECT_EQ(problem.phrase, c.phrase);
+        EXPECT_EQ(bytes.size(), c.kind == FileError::none ? 10u : 0u);
+    }
+    std::filesystem::remove_all(folder);
+}
 
 // A screen that finishes only when quit is requested, so a frame loop it runs ends on a
 // termination request or not at all.
