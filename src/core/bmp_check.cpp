@@ -1,6 +1,8 @@
 // Checks a BMP picture's headers, given as bytes, before Allegro is allowed to read it.
 #include "core/bmp_check.h"
 
+#include "formats/little_endian.h"
+
 #include <cstdint>
 
 namespace {
@@ -13,16 +15,6 @@ constexpr std::uint32_t BI_RGB = 0;
 constexpr std::uint32_t BI_BITFIELDS = 3;
 
 const std::string RESAVE_HINT = BMP_SAVE_ADVICE;
-
-std::uint32_t read_u16(const unsigned char* p) { return p[0] | (p[1] << 8); }
-
-std::uint32_t read_u32(const unsigned char* p)
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
-}
-
-std::int32_t read_s32(const unsigned char* p) { return std::int32_t(read_u32(p)); }
 
 std::string size_text(std::int64_t width, std::int64_t height)
 {

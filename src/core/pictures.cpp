@@ -13,30 +13,27 @@
 BITMAP* intro_image = nullptr;
 BITMAP* title_image = nullptr;
 BITMAP* background_image = nullptr;
-BITMAP* walk_frames[10] = {};
-BITMAP* run_frames[9] = {};
-BITMAP* companion_frames[6] = {};
+BITMAP* walk_frames[SHEET_WALK.count] = {};
+BITMAP* run_frames[SHEET_RUN.count] = {};
+BITMAP* companion_frames[SHEET_COMPANION.count] = {};
 BITMAP* finish_marker = nullptr;
 
 const PictureFile intro_picture_file = {"bmp/intro.bmp", BUFFER_WIDTH, BUFFER_HEIGHT};
 const PictureFile title_picture_file = {"bmp/title.bmp", BUFFER_WIDTH, BUFFER_HEIGHT};
 const PictureFile background_picture_file = {"bmp/background.bmp", 545, BUFFER_HEIGHT};
-const PictureFile sprite_sheet_file = {"bmp/spritesheet.bmp", 70, 34};
+const PictureFile sprite_sheet_file = {"bmp/spritesheet.bmp", SHEET_WIDTH, SHEET_HEIGHT};
 
-// One family of equal frames laid out in a row of the sprite sheet.
+// A family of the sheet and the bitmaps its frames are cut into.
 struct SpriteFamily {
     BITMAP** frames;
-    int count;
-    int top;
-    int width;
-    int height;
+    SheetFamily layout;
 };
 
 static const SpriteFamily sprite_families[] = {
-    {walk_frames, 10, 0, 7, 10},
-    {run_frames, 9, 10, 7, 10},
-    {companion_frames, 6, 20, 5, 6},
-    {&finish_marker, 1, 26, 4, 8},
+    {walk_frames, SHEET_WALK},
+    {run_frames, SHEET_RUN},
+    {companion_frames, SHEET_COMPANION},
+    {&finish_marker, SHEET_FINISH_MARKER},
 };
 
 std::string read_bmp_file(const char* path, int min_width, int min_height, std::vector<unsigned char>& bytes)
@@ -160,9 +157,10 @@ BITMAP* make_bitmap(int width, int height)
 void cut_sprites(BITMAP* sheet)
 {
     for (const SpriteFamily& family : sprite_families) {
-        for (int i = 0; i < family.count; i++) {
-            family.frames[i] = make_bitmap(family.width, family.height);
-            blit(sheet, family.frames[i], family.width * i, family.top, 0, 0, family.width, family.height);
+        const SheetFamily& layout = family.layout;
+        for (int i = 0; i < layout.count; i++) {
+            family.frames[i] = make_bitmap(layout.width, layout.height);
+            blit(sheet, family.frames[i], layout.width * i, layout.top, 0, 0, layout.width, layout.height);
         }
     }
 }

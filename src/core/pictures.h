@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/game.h"
+#include "formats/sprite_sheet.h"
 
 #include <allegro.h>
 
@@ -11,9 +12,9 @@
 extern BITMAP* intro_image;          // bmp/intro.bmp; its 80x60 top-left corner is the intro screen
 extern BITMAP* title_image;          // bmp/title.bmp; its 80x60 top-left corner is the title screen
 extern BITMAP* background_image;     // bmp/background.bmp; at least 545x60, scrolled by the race
-extern BITMAP* walk_frames[10];      // 7x10 runner in the walk-on: 1-8 walk cycle, 9 set pose
-extern BITMAP* run_frames[9];        // 7x10 runner in the race: 0 standing, 1-8 run cycle
-extern BITMAP* companion_frames[6];  // 5x6 starter: 0-3 walk cycle, 4 pistol raised, 5 firing
+extern BITMAP* walk_frames[SHEET_WALK.count];            // 7x10 runner in the walk-on: 1-8 walk cycle, 9 set pose
+extern BITMAP* run_frames[SHEET_RUN.count];              // 7x10 runner in the race: 0 standing, 1-8 run cycle
+extern BITMAP* companion_frames[SHEET_COMPANION.count];  // 5x6 starter: 0-3 walk cycle, 4 pistol raised, 5 firing
 extern BITMAP* finish_marker;        // 4x8 marker shown beside the runner on the result display
 
 // Where a picture comes from and the smallest size the game reads of it.

@@ -1,6 +1,8 @@
 // The XM structure check: walks a module the way DUMB's reader does and refuses what would harm the player.
 #include "music/xm_check.h"
 
+#include "formats/little_endian.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -32,16 +34,6 @@ constexpr unsigned CELL_VOLUME = 0x04;
 constexpr unsigned CELL_EFFECT = 0x08;
 constexpr unsigned CELL_PARAMETER = 0x10;
 constexpr unsigned ENVELOPE_ON = 0x01;
-
-unsigned u16_at(const unsigned char* at)
-{
-    return at[0] | unsigned(at[1]) << 8;
-}
-
-std::uint32_t u32_at(const unsigned char* at)
-{
-    return u16_at(at) | std::uint32_t(u16_at(at + 2)) << 16;
-}
 
 // One pattern cell as the reader unpacks it: which fields are present and their values.
 struct Cell {
@@ -101,12 +93,12 @@ std::string check_pattern(const unsigned char* data, std::size_t size, std::size
 {
     if (size - pos < PATTERN_HEADER_SIZE)
         return "ending inside its header";
-    if (u32_at(data + pos) != PATTERN_HEADER_SIZE)
-        return "with a header of " + std::to_string(u32_at(data + pos)) + " bytes, not 9";
+    if (read_u32(data + pos) != PATTERN_HEADER_SIZE)
+        return "with a header of " + std::to_string(read_u32(data + pos)) + " bytes, not 9";
     if (data[pos + 4] != 0)
         return "with packing type " + std::to_string(data[pos + 4]) + ", not 0";
-    const int rows = static_cast<int>(u16_at(data + pos + 5));
-    const std::size_t packed = u16_at(data + pos + 7);
+    const int rows = static_cast<int>(read_u16(data + pos + 5));
+    const std::size_t packed = read_u16(data + pos + 7);
     pos += PATTERN_HEADER_SIZE;
     if (rows > MAX_ROWS)
         return "with " + std::to_string(rows) + " rows, more than 256";
@@ -143,7 +135,7 @@ bool envelope_fits(const unsigned char* points, int count, unsigned type)
     if (count > MAX_ENVELOPE_POINTS)
         return false;
     for (int i = 0; i < count; i++)
-        if (u16_at(points + 4 * i + 2) > MAX_ENVELOPE_LEVEL)
+        if (read_u16(points + 4 * i + 2) > MAX_ENVELOPE_LEVEL)
             return false;
     return true;
 }
@@ -154,15 +146,15 @@ std::string check_instrument(const unsigned char* data, std::size_t size, std::s
     const std::size_t start = pos;
     if (size - pos < INSTRUMENT_FIRST_PART)
         return "ending inside its header";
-    const std::uint32_t declared = u32_at(data + pos);
-    const int samples = static_cast<int>(u16_at(data + pos + 27));
+    const std::uint32_t declared = read_u32(data + pos);
+    const int samples = static_cast<int>(read_u16(data + pos + 27));
     if (samples > MAX_SAMPLES_PER_INSTRUMENT)
         return "with " + std::to_string(samples) + " samples, more than 16";
     if (samples > 0) {
         if (size - pos < INSTRUMENT_SAMPLED_PART)
             return "ending inside its header";
-        if (u32_at(data + pos + 29) != SAMPLE_HEADER_SIZE)
-            return "with sample headers of " + std::to_string(u32_at(data + pos + 29)) + " bytes, not 40";
+        if (read_u32(data + pos + 29) != SAMPLE_HEADER_SIZE)
+            return "with sample headers of " + std::to_string(read_u32(data + pos + 29)) + " bytes, not 40";
         const unsigned char* envelope = data + pos + 129;
         if (!envelope_fits(envelope, data[pos + 225], data[pos + 233]) ||
             !envelope_fits(envelope + 48, data[pos + 226], data[pos + 234]))
@@ -178,7 +170,7 @@ std::string check_instrument(const unsigned char* data, std::size_t size, std::s
         return "with sample headers running past the end of the file";
     std::uint64_t sample_bytes = 0;
     for (int i = 0; i < samples; i++, pos += SAMPLE_HEADER_SIZE)
-        sample_bytes += u32_at(data + pos);
+        sample_bytes += read_u32(data + pos);
     if (sample_bytes > size - pos)
         return "with samples longer than the rest of the file (" + std::to_string(sample_bytes) + " bytes declared, " +
                std::to_string(size - pos) + " present)";
@@ -193,20 +185,20 @@ std::string check_xm_bytes(const unsigned char* data, std::size_t size)
     static const char SIGNATURE[] = "Extended Module: ";
     if (size < TITLE_SIZE || std::memcmp(data, SIGNATURE, 17) != 0 || data[37] != 0x1A)
         return "is not an XM module";
-    const unsigned version = u16_at(data + 58);
+    const unsigned version = read_u16(data + 58);
     if (version != 0x0104)
         return "is XM version " + std::to_string(version >> 8) + "." + std::to_string(version & 255) +
                "; only 1.4 is read";
     if (size < TITLE_SIZE + HEADER_SIZE)
         return "ends inside its header";
-    if (u32_at(data + 60) != HEADER_SIZE)
-        return "has a header of " + std::to_string(u32_at(data + 60)) + " bytes, not 276";
-    const int orders = static_cast<int>(u16_at(data + 64));
-    const int channels = static_cast<int>(u16_at(data + 68));
-    const int patterns = static_cast<int>(u16_at(data + 70));
-    const int instruments = static_cast<int>(u16_at(data + 72));
-    const int speed = static_cast<int>(u16_at(data + 76));
-    const int bpm = static_cast<int>(u16_at(data + 78));
+    if (read_u32(data + 60) != HEADER_SIZE)
+        return "has a header of " + std::to_string(read_u32(data + 60)) + " bytes, not 276";
+    const int orders = static_cast<int>(read_u16(data + 64));
+    const int channels = static_cast<int>(read_u16(data + 68));
+    const int patterns = static_cast<int>(read_u16(data + 70));
+    const int instruments = static_cast<int>(read_u16(data + 72));
+    const int speed = static_cast<int>(read_u16(data + 76));
+    const int bpm = static_cast<int>(read_u16(data + 78));
     if (orders < 1 || orders > MAX_ORDERS)
         return "has " + std::to_string(orders) + " orders, outside 1-256";
     if (channels < 1 || channels > MAX_CHANNELS)
