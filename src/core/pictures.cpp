@@ -20,7 +20,7 @@ BITMAP* finish_marker = nullptr;
 
 const PictureFile intro_picture_file = {"bmp/intro.bmp", BUFFER_WIDTH, BUFFER_HEIGHT};
 const PictureFile title_picture_file = {"bmp/title.bmp", BUFFER_WIDTH, BUFFER_HEIGHT};
-const PictureFile background_picture_file = {"bmp/background.bmp", 545, BUFFER_HEIGHT};
+const PictureFile background_picture_file = {"bmp/background.bmp", BACKGROUND_MIN_WIDTH, BUFFER_HEIGHT};
 const PictureFile sprite_sheet_file = {"bmp/spritesheet.bmp", SHEET_WIDTH, SHEET_HEIGHT};
 
 // A family of the sheet and the bitmaps its frames are cut into.
