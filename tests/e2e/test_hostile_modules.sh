@@ -4,7 +4,8 @@
 # One module per fault class, each run REPEATS times (default 2): BPM 0 and 256 (the player divides by the BPM's
 # low byte), a sample declared longer than the file (the reader allocates and fills it), a note-off naming
 # instrument 0 or a missing one (the player reads past its instrument table), a last cell running past its
-# pattern's data, a FIFO (opening it would block) and a file larger than the size cap. CASES="bpm0 fifo" runs only those.
+# pattern's data, a FIFO (opening it would block) and a file larger than the size cap; a missing module silences the
+# game without a line. CASES="bpm0 fifo" runs only those.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -63,7 +64,7 @@ run_case() {
   ((rss < MAX_PEAK_RSS_KB)) || fail "$name: the game's memory peaked at $((rss / 1024)) MB"
   lines=$(grep -c 'music off' "$GAME_ERR" || true)
   if [ -z "$expected" ]; then
-    [ "$lines" -eq 0 ] || fail "$name: a good module was refused: $(grep 'music off' "$GAME_ERR")"
+    [ "$lines" -eq 0 ] || fail "$name: expected no refusal line, found: $(grep 'music off' "$GAME_ERR")"
   else
     [ "$lines" -eq 1 ] || fail "$name: expected one refusal line on stderr, found $lines: $(grep -v '^ALSA' "$GAME_ERR" | head -n 5)"
     grep -qxF "tapsprint: music off: xm/bgmusic.xm $expected" "$GAME_ERR" ||
@@ -83,6 +84,7 @@ cases=(
   "cell_past_data|has pattern 0 with a cell in row 1 running past its data"
   "fifo|is not a regular file"
   "too_large|is larger than 16 MB"
+  "missing|"
 )
 for ((round = 1; round <= REPEATS; round++)); do
   for entry in "${cases[@]}"; do
@@ -91,6 +93,7 @@ for ((round = 1; round <= REPEATS; round++)); do
     dir=$(scratch_copy)
     rm -f "$dir/xm/bgmusic.xm"
     case "$name" in
+      missing) ;;
       fifo) mkfifo "$dir/xm/bgmusic.xm" ;;
       too_large) write_module "$dir/xm/bgmusic.xm" good && truncate -s 17M "$dir/xm/bgmusic.xm" ;;
       *) write_module "$dir/xm/bgmusic.xm" "$name" ;;

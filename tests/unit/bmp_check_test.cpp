@@ -1,6 +1,7 @@
 // The picture-file check that guards load_bitmap: what it accepts, what it refuses, and why.
 #include "core/bmp_check.h"
 #include "core/pictures.h"
+#include "bmp_writer.h"
 #include "headless.h"
 
 #include <gtest/gtest.h>
@@ -80,17 +81,40 @@ protected:
     std::string folder;
 };
 
-TEST_F(BmpCheck, PicturesAllegroWroteAreAcceptedAndLoad)
+struct Readable {
+    const char* name;
+    Bytes bytes;
+    int width, height;
+    bool striped;  // columns alternate between the BMP writer's two colours
+};
+
+TEST_F(BmpCheck, PicturesInEveryReadFormAreAcceptedAndLoad)
 {
-    for (int depth : {32, 8}) {
-        SCOPED_TRACE("depth " + std::to_string(depth));
-        const Bytes bytes = saved_bmp(90, 64, depth);
-        EXPECT_EQ(check_bmp_bytes(bytes.data(), bytes.size(), 80, 60), "");
-        const std::string path = write("ok.bmp", bytes);
+    const std::vector<Readable> pictures = {
+        {"Allegro's 32-bit", saved_bmp(90, 64, 32), 90, 64, false},
+        {"Allegro's 8-bit", saved_bmp(90, 64, 8), 90, 64, false},
+        {"1-bit", write_bmp({91, 64, 1, false}), 91, 64, true},
+        {"4-bit", write_bmp({91, 64, 4, false}), 91, 64, true},
+        {"OS/2 header, 8-bit", write_bmp({91, 64, 8, true}), 91, 64, true},
+        {"OS/2 header, 24-bit", write_bmp({91, 64, 24, true}), 91, 64, true},
+        {"32-bit at the pixel limit", write_bmp({1600, 1250, 32, false}), 1600, 1250, true},
+    };
+    for (const Readable& picture : pictures) {
+        SCOPED_TRACE(picture.name);
+        EXPECT_EQ(check_bmp_bytes(picture.bytes.data(), picture.bytes.size(), 80, 60), "");
+        const std::string path = write("ok.bmp", picture.bytes);
         EXPECT_EQ(check_bmp_file(path.c_str(), 80, 60), "");
         BITMAP* loaded = load_bitmap(path.c_str(), nullptr);
         ASSERT_NE(loaded, nullptr);
-        EXPECT_EQ(loaded->w, 90);
+        EXPECT_EQ(loaded->w, picture.width);
+        EXPECT_EQ(loaded->h, picture.height);
+        if (picture.striped) {
+            const int even = makecol(BMP_WRITER_EVEN_RGB[0], BMP_WRITER_EVEN_RGB[1], BMP_WRITER_EVEN_RGB[2]);
+            const int odd = makecol(BMP_WRITER_ODD_RGB[0], BMP_WRITER_ODD_RGB[1], BMP_WRITER_ODD_RGB[2]);
+            EXPECT_EQ(getpixel(loaded, 0, 0), even);
+            EXPECT_EQ(getpixel(loaded, 1, picture.height - 1), odd);
+            EXPECT_EQ(getpixel(loaded, picture.width - 1, picture.height / 2), (picture.width - 1) % 2 ? odd : even);
+        }
         destroy_bitmap(loaded);
     }
 }
@@ -109,6 +133,8 @@ TEST_F(BmpCheck, DefectiveFilesGetAClearReason)
         {"cut inside the header", [](Bytes& b) { b.resize(30); }, "cut short"},
         {"cut inside the pixels", [](Bytes& b) { b.resize(b.size() / 2); }, "cut short"},
         {"too small", [](Bytes& b) { put_u32(b, 18, 40); put_u32(b, 22, 30); }, "too small"},
+        {"one column too narrow", [](Bytes& b) { put_u32(b, 18, 79); }, "is 79x60 pixels, too small"},
+        {"one row too short", [](Bytes& b) { put_u32(b, 22, 59); }, "is 80x59 pixels, too small"},
         {"top-down", [](Bytes& b) { put_u32(b, 22, std::uint32_t(-60)); }, "top-down"},
         {"absurd negative height", [](Bytes& b) { put_u32(b, 18, 100); put_u32(b, 22, 0x80000001u); }, "top-down"},
         {"absurd height", [](Bytes& b) { put_u32(b, 18, 1); put_u32(b, 22, 0x7fffffffu); },

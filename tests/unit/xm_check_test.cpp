@@ -200,6 +200,8 @@ TEST(XmCheck, ModulesAtTheLimitsAreAcceptedAndPlay)
          })},
         {"an unpacked cell naming instrument 0 beside a note",
          with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 49, 0, 0, 0, 0, 0x80}}}; })},
+        {"instrument 0 beside a note released after five ticks (K05)",
+         with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0x9B, 49, 0, 20, 5, 0x80}}}; })},
         {"a note-off naming the module's instrument", with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0x83, 97, 1, 0x80}}}; })},
         {"16 samples in one instrument", with([](TinyModule& m) { m.instruments = {std::vector<std::uint32_t>(16, 4)}; })},
         {"an instrument without samples", with([](TinyModule& m) { m.instruments.push_back({}); })},
