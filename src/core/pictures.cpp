@@ -2,13 +2,12 @@
 #include "core/pictures.h"
 
 #include "core/bmp_check.h"
+#include "core/bmp_load.h"
 #include "platform/platform.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 BITMAP* intro_image = nullptr;
 BITMAP* title_image = nullptr;
@@ -74,75 +73,20 @@ std::string check_bmp_file(const char* path, int min_width, int min_height)
     return read_bmp_file(path, min_width, min_height, bytes);
 }
 
-// A picture file already read and checked, handed to Allegro's BMP reader as a PACKFILE.
-struct PictureBytes {
-    const std::vector<unsigned char>* bytes;
-    std::size_t at;
-};
-
-static int bytes_close(void*) { return 0; }
-
-static int bytes_getc(void* userdata)
-{
-    PictureBytes& in = *static_cast<PictureBytes*>(userdata);
-    return in.at < in.bytes->size() ? (*in.bytes)[in.at++] : EOF;
-}
-
-static int bytes_ungetc(int c, void* userdata)
-{
-    PictureBytes& in = *static_cast<PictureBytes*>(userdata);
-    if (in.at == 0)
-        return EOF;
-    in.at--;
-    return c;
-}
-
-static long bytes_read(void* p, long n, void* userdata)
-{
-    PictureBytes& in = *static_cast<PictureBytes*>(userdata);
-    const std::size_t count = std::min(std::size_t(std::max(n, 0L)), in.bytes->size() - in.at);
-    std::memcpy(p, in.bytes->data() + in.at, count);
-    in.at += count;
-    return long(count);
-}
-
-static int bytes_putc(int, void*) { return EOF; }
-static long bytes_write(const void*, long, void*) { return 0; }
-
-static int bytes_seek(void* userdata, int offset)
-{
-    PictureBytes& in = *static_cast<PictureBytes*>(userdata);
-    if (offset < 0 || std::size_t(offset) > in.bytes->size() - in.at)
-        return -1;
-    in.at += std::size_t(offset);
-    return 0;
-}
-
-static int bytes_eof(void* userdata)
-{
-    PictureBytes& in = *static_cast<PictureBytes*>(userdata);
-    return in.at >= in.bytes->size();
-}
-
-static int bytes_error(void*) { return 0; }
-
-static const PACKFILE_VTABLE picture_bytes_vtable = {bytes_close, bytes_getc,  bytes_ungetc, bytes_read, bytes_putc,
-                                                     bytes_write, bytes_seek, bytes_eof,    bytes_error};
-
 BITMAP* load_picture(const PictureFile& file)
 {
     std::vector<unsigned char> bytes;
     const std::string problem = read_bmp_file(file.path, file.min_width, file.min_height, bytes);
-    if (!problem.empty())
-        fail_start_up(std::string("The picture ") + file.path + " " + problem + ".");
-    // Loaded from the very bytes that were checked: the file is not opened a second time.
-    PictureBytes in = {&bytes, 0};
-    PACKFILE* packfile = pack_fopen_vtable(&picture_bytes_vtable, &in);
-    BITMAP* picture = packfile ? load_bmp_pf(packfile, nullptr) : nullptr;
-    if (packfile)
-        pack_fclose(packfile);
+    if (!problem.empty()) {
+        // A message that ends with the command to type gets no full stop to copy with it.
+        const std::string advice = BMP_SAVE_ADVICE;
+        const bool ends_with_command = problem.size() >= advice.size() &&
+                                       problem.compare(problem.size() - advice.size(), advice.size(), advice) == 0;
+        fail_start_up(std::string("The picture ") + file.path + " " + problem + (ends_with_command ? "" : "."));
+    }
+    BITMAP* picture = load_checked_bmp(std::move(bytes));
     if (!picture)
-        fail_start_up(std::string("The picture ") + file.path + " could not be read; " + BMP_SAVE_ADVICE + ".");
+        fail_start_up(std::string("The picture ") + file.path + " could not be loaded: there is not enough memory for it.");
     return picture;
 }
 

@@ -3,77 +3,115 @@
 
 #include "formats/little_endian.h"
 
-#include <cstdint>
-
 namespace {
 
-void put_rgb(std::vector<unsigned char>& out, const int (&rgb)[3])
+void put_u32_at(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t value)
 {
-    out.push_back(rgb[2]);
-    out.push_back(rgb[1]);
-    out.push_back(rgb[0]);
+    for (int i = 0; i < 4; i++)
+        bytes[at + i] = (value >> (8 * i)) & 255;
+}
+
+// Appends the low count bytes of value, least significant first.
+void put_bytes(std::vector<unsigned char>& bytes, std::uint32_t value, unsigned count)
+{
+    for (unsigned i = 0; i < count; i++)
+        put_u8(bytes, (value >> (8 * i)) & 255);
+}
+
+// One row, packed at the picture's depth and padded to four bytes.
+std::vector<unsigned char> packed_row(const BmpFixture& picture, int y)
+{
+    std::vector<unsigned char> row;
+    const std::uint32_t* pixel = picture.pixels.data() + std::size_t(y) * picture.width;
+    if (picture.bits <= 8) {
+        unsigned bit = 0;
+        for (int x = 0; x < picture.width; x++) {
+            if (bit % 8 == 0)
+                row.push_back(0);
+            row.back() |= (pixel[x] & ((1u << picture.bits) - 1)) << (8 - picture.bits - bit % 8);
+            bit += picture.bits;
+        }
+    } else {
+        for (int x = 0; x < picture.width; x++)
+            put_bytes(row, pixel[x], picture.bits / 8);
+    }
+    while (row.size() % 4)
+        row.push_back(0);
+    return row;
+}
+
+std::uint32_t rgb_value(const int (&rgb)[3])
+{
+    return std::uint32_t(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
 }
 
 }  // namespace
 
+std::vector<unsigned char> bmp_bytes(const BmpFixture& picture)
+{
+    std::vector<unsigned char> bytes = {'B', 'M'};
+    put_u32(bytes, 0);  // the file's size, set at the end
+    put_u32(bytes, 0);
+    put_u32(bytes, 0);  // where the pixels start, set below
+    if (picture.os2_header) {
+        put_u32(bytes, 12);
+        put_u16(bytes, unsigned(picture.width));
+        put_u16(bytes, unsigned(picture.height));
+        put_u16(bytes, picture.planes);
+        put_u16(bytes, picture.bits);
+    } else {
+        put_u32(bytes, 40);
+        put_u32(bytes, std::uint32_t(picture.width));
+        put_u32(bytes, std::uint32_t(picture.height));
+        put_u16(bytes, picture.planes);
+        put_u16(bytes, picture.bits);
+        put_u32(bytes, picture.compression);
+        put_u32(bytes, 0);
+        put_u32(bytes, 2835);
+        put_u32(bytes, 2835);
+        put_u32(bytes, picture.colours_used);
+        put_u32(bytes, 0);
+    }
+    if (picture.compression == 3)
+        for (std::uint32_t mask : picture.masks)
+            put_u32(bytes, mask);
+    for (std::uint32_t colour : picture.palette)
+        put_bytes(bytes, colour, picture.os2_header ? 3 : 4);
+    bytes.insert(bytes.end(), picture.spare_bytes, 0x77);
+    put_u32_at(bytes, 10, std::uint32_t(bytes.size()));
+    for (int y = picture.height - 1; y >= 0; y--) {
+        const std::vector<unsigned char> row = packed_row(picture, y);
+        bytes.insert(bytes.end(), row.begin(), row.end());
+    }
+    put_u32_at(bytes, 2, std::uint32_t(bytes.size()));
+    return bytes;
+}
+
+std::vector<std::uint32_t> repeating_pixels(int width, int height, const std::vector<std::uint32_t>& values)
+{
+    std::vector<std::uint32_t> pixels(std::size_t(width) * height);
+    for (std::size_t i = 0; i < pixels.size(); i++)
+        pixels[i] = values[i % values.size()];
+    return pixels;
+}
+
 std::vector<unsigned char> write_bmp(const BmpLayout& layout)
 {
-    const std::uint32_t header_size = layout.os2_header ? 12 : 40;
-    const std::uint32_t palette_entries = layout.bits <= 8 ? 1u << layout.bits : 0;
-    const std::uint32_t entry_size = layout.os2_header ? 3 : 4;
-    const std::uint32_t pixel_offset = 14 + header_size + palette_entries * entry_size;
-    const std::uint32_t row_bytes = ((std::uint32_t(layout.width) * layout.bits + 31) / 32) * 4;
-    const std::uint32_t file_size = pixel_offset + row_bytes * layout.height;
-
-    std::vector<unsigned char> out = {'B', 'M'};
-    out.reserve(file_size);
-    put_u32(out, file_size);
-    put_u32(out, 0);
-    put_u32(out, pixel_offset);
-    put_u32(out, header_size);
-    if (layout.os2_header) {
-        put_u16(out, layout.width);
-        put_u16(out, layout.height);
-        put_u16(out, 1);
-        put_u16(out, layout.bits);
-    } else {
-        put_u32(out, layout.width);
-        put_u32(out, layout.height);
-        put_u16(out, 1);
-        put_u16(out, layout.bits);
-        put_u32(out, 0);  // no compression
-        put_u32(out, row_bytes * layout.height);
-        put_u32(out, 2835);
-        put_u32(out, 2835);
-        put_u32(out, 0);  // a full palette
-        put_u32(out, 0);
+    BmpFixture picture;
+    picture.width = layout.width;
+    picture.height = layout.height;
+    picture.bits = unsigned(layout.bits);
+    picture.os2_header = layout.os2_header;
+    std::uint32_t columns[2] = {rgb_value(BMP_WRITER_EVEN_RGB), rgb_value(BMP_WRITER_ODD_RGB)};
+    if (layout.bits <= 8) {
+        picture.palette.assign(std::size_t(1) << layout.bits, 0x808080);
+        picture.palette[0] = columns[0];
+        picture.palette[1] = columns[1];
+        columns[0] = 0;
+        columns[1] = 1;
     }
-    // Palette entry 0 is the even columns' colour, 1 the odd columns', the rest grey.
-    for (std::uint32_t i = 0; i < palette_entries; i++) {
-        const int grey[3] = {128, 128, 128};
-        put_rgb(out, i == 0 ? BMP_WRITER_EVEN_RGB : i == 1 ? BMP_WRITER_ODD_RGB : grey);
-        if (!layout.os2_header)
-            out.push_back(0);
-    }
-    for (int y = 0; y < layout.height; y++) {
-        const std::size_t row_start = out.size();
-        if (layout.bits <= 8) {
-            // Index x % 2 at every pixel, packed from the high bits of each byte.
-            const int per_byte = 8 / layout.bits;
-            for (int x = 0; x < layout.width; x += per_byte) {
-                unsigned byte = 0;
-                for (int i = 0; i < per_byte; i++)
-                    byte |= unsigned((x + i) % 2) << (8 - layout.bits * (i + 1));
-                out.push_back(byte & 255);
-            }
-        } else {
-            for (int x = 0; x < layout.width; x++) {
-                put_rgb(out, x % 2 ? BMP_WRITER_ODD_RGB : BMP_WRITER_EVEN_RGB);
-                if (layout.bits == 32)
-                    out.push_back(0);
-            }
-        }
-        out.resize(row_start + row_bytes, 0);
-    }
-    return out;
+    picture.pixels.resize(std::size_t(layout.width) * layout.height);
+    for (std::size_t i = 0; i < picture.pixels.size(); i++)
+        picture.pixels[i] = columns[(i % std::size_t(layout.width)) % 2];
+    return bmp_bytes(picture);
 }
