@@ -8,9 +8,10 @@
 #include <sstream>
 #include <string>
 
-RaceState race_state = {RacePhase::pre_race, 0, 0.0f, 0.0f, 0.0f, true, 0, 0, 0, 0.0f, {-100, 0}, {-100, 0}, false, 0};
-
 constexpr int OFF_PICTURE = -100;
+
+RaceState race_state = {RacePhase::pre_race, 0, 0.0f, 0.0f, 0.0f, true, 0, 0, 0, 0.0f,
+                        {OFF_PICTURE, 0}, {OFF_PICTURE, 0}, false, 0};
 
 // The walk-on's cues, in walk-on ticks: each stage runs from its FIRST to its LAST tick.
 constexpr int RUNNER_WALK_IN_END = 269;        // the runner walks in from the first tick to this one
