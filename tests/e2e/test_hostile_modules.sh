@@ -80,7 +80,7 @@ cases=(
   "bpm256|has BPM 256, outside 1-255"
   "sample_past_file|has instrument 1 with samples longer than the rest of the file (2147483632 bytes declared, 256 present)"
   "noteoff_instrument0|has pattern 0 with a note-off naming instrument 0 in row 1"
-  "noteoff_missing_instrument|has pattern 0 naming instrument 200 of 1 in row 1"
+  "noteoff_missing_instrument|has pattern 0 with a note-off naming instrument 200 of 1 in row 1"
   "cell_past_data|has pattern 0 with a cell in row 1 running past its data"
   "fifo|is not a regular file"
   "too_large|is larger than 16 MB"
