@@ -183,10 +183,8 @@ void normalise_bmp_bytes(std::vector<unsigned char>& bytes)
     const std::uint64_t pixel_bytes = layout.row_bytes * std::uint64_t(layout.height);
     std::memmove(bytes.data() + pixel_start, bytes.data() + layout.pixel_offset, pixel_bytes);
     bytes.resize(pixel_start + pixel_bytes);
-    for (int i = 0; i < 4; i++) {
-        bytes[2 + i] = (bytes.size() >> (8 * i)) & 255;
-        bytes[10 + i] = (pixel_start >> (8 * i)) & 255;
-        if (layout.header_size == WINDOWS_HEADER_SIZE)
-            bytes[FILE_HEADER_SIZE + 32 + i] = (kept_entries >> (8 * i)) & 255;
-    }
+    set_u32(bytes, 2, std::uint32_t(bytes.size()));
+    set_u32(bytes, 10, std::uint32_t(pixel_start));
+    if (layout.header_size == WINDOWS_HEADER_SIZE)
+        set_u32(bytes, FILE_HEADER_SIZE + 32, std::uint32_t(kept_entries));
 }

@@ -1,6 +1,7 @@
-// Little-endian numbers as BMP and XM files store them: read from bytes, or appended to them.
+// Little-endian numbers as BMP and XM files store them: read from bytes, appended to them or written over them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,4 +35,10 @@ inline void put_u32(std::vector<unsigned char>& out, std::uint32_t value)
 {
     put_u16(out, value & 0xFFFF);
     put_u16(out, value >> 16);
+}
+
+inline void set_u32(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; i++)
+        bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
 }
