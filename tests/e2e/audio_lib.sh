@@ -8,17 +8,21 @@
 # libasound2-plugins sox python3-numpy. The scratch folder (recording, logs, game output)
 # is kept when a test fails, or always with AUDIO_KEEP=1.
 
+# shellcheck source-path=SCRIPTDIR source=lib_base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib_base.sh"
 AUDIO_SOURCE=${TAPSPRINT_SOURCE:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 AUDIO_BUILD=${TAPSPRINT_BUILD:-$AUDIO_SOURCE/build}
+TAPSPRINT_BUILD=$AUDIO_BUILD
 AUDIO_RATE=44100
 AUDIO_BPS=$((AUDIO_RATE * 4))  # bytes per second of the recording: s16le, 2 channels
 AUDIO_WORK=
-AUDIO_XVFB_PID='' AUDIO_PULSE_PID='' AUDIO_REC_PID='' AUDIO_GAME_PID='' AUDIO_TAP_PID='' AUDIO_GAME_STATUS=
+AUDIO_PULSE_PID='' AUDIO_REC_PID='' AUDIO_GAME_PID='' AUDIO_GAME_STATUS=
 AUDIO_T_GAME=
 # Root runs the game, X and sound ahead of other work on the machine, so that a
 # busy machine starves the stream less (see audio_tool gaps).
 AUDIO_PRIORITY=()
 [ "$(id -u)" -ne 0 ] || AUDIO_PRIORITY=(nice -n -10)
+DISPLAY_PRIORITY=("${AUDIO_PRIORITY[@]}")
 
 audio_log() { echo "[$(audio_now)] $*" >&2; }
 audio_fail() {
@@ -64,11 +68,11 @@ audio_stop_pid() {
 
 audio_cleanup() {
   local status=$?
-  audio_stop_pid "$AUDIO_TAP_PID"; AUDIO_TAP_PID=
+  audio_stop_pid "$TAPPER_PID"; TAPPER_PID=
   audio_stop_pid "$AUDIO_GAME_PID" group; AUDIO_GAME_PID=
   audio_stop_pid "$AUDIO_REC_PID"; AUDIO_REC_PID=
   audio_stop_pid "$AUDIO_PULSE_PID"; AUDIO_PULSE_PID=
-  audio_stop_pid "$AUDIO_XVFB_PID"; AUDIO_XVFB_PID=
+  audio_stop_pid "$XVFB_PID"; XVFB_PID=
   if [ -n "$AUDIO_WORK" ]; then
     if [ "$status" -ne 0 ] || [ "${AUDIO_KEEP:-0}" = 1 ]; then echo "kept $AUDIO_WORK" >&2; else rm -rf "$AUDIO_WORK"; fi
   fi
@@ -82,12 +86,8 @@ audio_setup() {
   trap audio_cleanup EXIT
   trap 'exit 1' INT TERM HUP
 
-  "${AUDIO_PRIORITY[@]}" Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$AUDIO_WORK/display" 2>"$AUDIO_WORK/xvfb.log" &
-  AUDIO_XVFB_PID=$!
-  for i in $(seq 100); do [ -s "$AUDIO_WORK/display" ] && break; sleep 0.1; done
-  [ -s "$AUDIO_WORK/display" ] || audio_fail "Xvfb did not start: $(tail -n 3 "$AUDIO_WORK/xvfb.log")"
-  DISPLAY=:$(head -n 1 "$AUDIO_WORK/display")
-  export DISPLAY
+  E2E_WORK=$AUDIO_WORK
+  start_display "$AUDIO_WORK" || audio_fail "no display"
 
   # A daemon of our own: no default.pa (-n), no shm, no realtime, no D-Bus, no X.
   mkdir -p "$AUDIO_WORK/run" "$AUDIO_WORK/home" "$AUDIO_WORK/config/alsa"
@@ -139,6 +139,7 @@ audio_start_game() {
   (audio_us >"$AUDIO_WORK/t_game"; cd "$AUDIO_BUILD" && exec "${AUDIO_PRIORITY[@]}" ./tapsprint) \
     >"$AUDIO_WORK/game.out" 2>"$AUDIO_WORK/game.err" </dev/null &
   AUDIO_GAME_PID=$!
+  GAME_PID=$AUDIO_GAME_PID
   set +m
   while [ ! -s "$AUDIO_WORK/t_game" ]; do sleep 0.005; done
   AUDIO_T_GAME=$(cat "$AUDIO_WORK/t_game")
@@ -147,41 +148,17 @@ audio_start_game() {
 
 audio_game_running() { [ -n "$AUDIO_GAME_PID" ] && kill -0 "$AUDIO_GAME_PID" 2>/dev/null; }
 
-# Waits up to TIMEOUT seconds until the game has drawn something (its full-screen
-# window grabs the keyboard itself, so no focus is needed).
+# audio_wait_picture TIMEOUT: waits until the game's window shows the intro (or the title after it).
 audio_wait_picture() {
-  local timeout=$1 end spread
-  end=$(($(audio_us) + timeout * 1000000))
-  while [ "$(audio_us)" -lt "$end" ]; do
-    audio_game_running || audio_fail "the game exited before showing a picture"
-    if xdotool search --name '^Tap Sprint$' >/dev/null 2>&1; then
-      spread=$(xwd -root -silent | convert xwd:- -format '%[fx:standard_deviation]' info: 2>/dev/null || echo 0)
-      if awk -v s="$spread" 'BEGIN{exit !(s > 0.02)}'; then
-        audio_log "the game shows a picture"
-        return 0
-      fi
-    fi
-    sleep 0.1
-  done
-  audio_fail "the game showed no picture within $timeout s"
+  wait_for_window "$1"
+  wait_for_screen picture "$1" intro_or_title
+  audio_log "the game shows a picture"
 }
 
-# Holds KEY for SECONDS (default 0.1): the game reads keys once per 1/30 s tick.
+# audio_key KEY: hold_key, logged with the time since the game started.
 audio_key() {
   audio_log "key $1"
-  xdotool keydown "$1" sleep "${2:-0.1}" keyup "$1"
-}
-
-# Starts tapping Space N times in the background (~12 taps a second, one xdotool process).
-audio_tap_start() {
-  local n=$1 i chain=()
-  for ((i = 0; i < n; i++)); do chain+=(keydown --delay 0 space sleep 0.04 keyup --delay 0 space sleep 0.04); done
-  xdotool "${chain[@]}" &
-  AUDIO_TAP_PID=$!
-}
-audio_tap_stop() {
-  audio_stop_pid "$AUDIO_TAP_PID"; AUDIO_TAP_PID=
-  xdotool keyup space
+  hold_key "$1"
 }
 
 # Waits up to TIMEOUT seconds for the game to print LINE on stdout.
@@ -202,6 +179,12 @@ audio_above() { awk -v a="$1" -v b="$2" 'BEGIN{exit !(a + 0 > b + 0)}'; }
 
 # The whole screen as a PNG.
 audio_screenshot() { xwd -root -silent | convert xwd:- "png:$1"; }
+
+# audio_sprint: taps Space until the race has reached the finish (sprint_to_finish).
+audio_sprint() {
+  sprint_to_finish
+  audio_log "the race is over"
+}
 
 # Waits up to TIMEOUT seconds for the game to exit; sets AUDIO_GAME_STATUS (stops it on timeout).
 audio_finish_game() {

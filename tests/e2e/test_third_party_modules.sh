@@ -1,4 +1,5 @@
 # Modules that nobody here wrote, taken from Debian's game data packages, load and play through the game's music code.
+# labels: audio
 set -euo pipefail
 probe="$TAPSPRINT_BUILD/tests/module_probe"
 # shellcheck source=tests/support/debian_modules.sh

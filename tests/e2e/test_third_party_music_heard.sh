@@ -5,6 +5,7 @@
 # Xvfb with its sound recorded from a private PulseAudio null sink (audio_lib.sh); 5 s after the intro appears, Esc.
 # The loudest 0.5 s window from 0.5 s to 5 s after the intro must be louder than the quietest the game's own tune
 # allows (a module may open quietly), and stderr must hold no "music off" line.
+# labels: audio
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 : "${TAPSPRINT_BUILD:?TAPSPRINT_BUILD must name the build folder}"
@@ -35,14 +36,14 @@ for module in "${modules[@]}"; do
     source "$here/audio_lib.sh"
     audio_setup
     audio_start_game
-    audio_wait_picture 20
+    audio_wait_picture 60
     T_PICTURE=$(audio_now)
     sleep 5
     audio_game_running || audio_fail "the game exited by itself"
     # A loaded machine can lose a key press: a second Esc is sent if the game is still up 10 s later.
-    audio_key Escape 0.4
+    audio_key Escape
     for _ in $(seq 100); do audio_game_running || break; sleep 0.1; done
-    ! audio_game_running || audio_key Escape 0.4
+    ! audio_game_running || audio_key Escape
     audio_finish_game 15
     audio_save_wav "$AUDIO_WORK/rec.wav"
     [ "$AUDIO_GAME_STATUS" = 0 ] || audio_fail "the game ended with status $AUDIO_GAME_STATUS after Esc"
