@@ -16,6 +16,19 @@ INTRO_SEEN_MS="" # set by leave_intro: when the intro was first seen, and when S
 SPACE_MS=""
 SPRINT_MS=""     # set by sprint_to_finish: how long the sprint took
 
+cleanup() {
+  local status=$?
+  stop_process "$TAPPER_PID"
+  stop_process "$GAME_PID"
+  stop_process "$XVFB_PID"
+  if [ "$status" -eq 0 ]; then
+    rm -rf "$E2E_WORK"
+  else
+    echo "Screenshots and game output kept in $E2E_WORK" >&2
+  fi
+}
+trap cleanup EXIT
+
 # Every generated file must be there: the tests use the real pictures and music of the build.
 require_generated_files() {
   local file

@@ -75,7 +75,7 @@ silence_sound() {
 # wait_for_window SECONDS: waits until the game's window (named "Tap Sprint") exists.
 wait_for_window() {
   local deadline=$(($(now_ms) + $1 * 1000))
-  until xdotool search --onlyvisible --name 'Tap Sprint' >/dev/null 2>&1; do
+  until xdotool search --name 'Tap Sprint' >/dev/null 2>&1; do
     game_running || fail "the game ended before its window appeared"
     (($(now_ms) < deadline)) || fail "no game window within $1 s"
     sleep 0.1
@@ -108,15 +108,27 @@ hold_key() {
   xdotool keydown "$1" sleep "${2:-$HOLD_SECONDS}" keyup "$1"
 }
 
-# tap_fast COUNT: starts COUNT fresh Space presses in the background, from one xdotool process
-# (--delay 0 drops xdotool's own 12 ms after each key event); tapping tells whether it still
-# runs, stop_tapping ends it.
-tap_fast() {
-  local chain=() i
+# tap_chain COUNT HALF: the xdotool arguments for COUNT fresh Space presses, each HALF seconds
+# down and HALF up (--delay 0 drops xdotool's own 12 ms after each key event), in TAP_CHAIN.
+tap_chain() {
+  local i
+  TAP_CHAIN=()
   for ((i = 0; i < $1; i++)); do
-    chain+=(keydown --delay 0 space sleep "$TAP_HALF_SECONDS" keyup --delay 0 space sleep "$TAP_HALF_SECONDS")
+    TAP_CHAIN+=(keydown --delay 0 space sleep "$2" keyup --delay 0 space sleep "$2")
   done
-  xdotool "${chain[@]}" &
+}
+
+# tap_at COUNT HALF: COUNT presses (tap_chain) from one xdotool process; returns when done.
+tap_at() {
+  tap_chain "$1" "$2"
+  xdotool "${TAP_CHAIN[@]}"
+}
+
+# tap_fast COUNT: starts COUNT fast taps (TAP_HALF_SECONDS) from one xdotool process in the
+# background; tapping tells whether they still run, stop_tapping ends them.
+tap_fast() {
+  tap_chain "$1" "$TAP_HALF_SECONDS"
+  xdotool "${TAP_CHAIN[@]}" &
   TAPPER_PID=$!
 }
 

@@ -17,7 +17,7 @@ WINDOW_LEVEL=0.003  # least rms of the loudest 0.5 s window (the game's tune mea
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tapsprint-modules.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-listed=$(debian_modules "$work/debian") || { echo "FAIL: could not download ${DEBIAN_MODULE_PACKAGES[*]}"; exit 1; }
+listed=$(debian_modules) || { echo "FAIL: could not download ${DEBIAN_MODULE_PACKAGES[*]}"; exit 1; }
 mapfile -t modules <<<"$listed"
 [ "${#modules[@]}" -ge 7 ] || { echo "FAIL: expected 7 modules from ${DEBIAN_MODULE_PACKAGES[*]}, found ${#modules[@]}"; exit 1; }
 

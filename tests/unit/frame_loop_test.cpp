@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -191,13 +193,30 @@ TEST_F(FrameLoop, DisplayIsTheBackBufferEnlargedEightTimes)
     EXPECT_EQ(mismatches, 0);
 }
 
-TEST_F(FrameLoop, TickHandlerOnlyCountsATick)
+// The timer calls tick_handler on a thread of its own, while the loop works ticks off: each tick
+// it counts is run exactly once (none lost, none twice), and it runs nothing of the screen itself.
+TEST_F(FrameLoop, TicksCountedOnTheTimersThreadRunExactlyOnce)
 {
-    pending_ticks = 7;
-    tick_handler();
-    tick_handler();
-    EXPECT_EQ(pending_ticks, 9);
-    EXPECT_TRUE(calls.empty());
+    const int fired = MAX_BACKLOG_TICKS - 1;  // fewer than a backlog that would be cut
+    for (int round = 0; round < 20; round++) {
+        SCOPED_TRACE(round);
+        calls.clear();
+        ticks_seen = 0;
+        pending_ticks = 0;
+        finish_after_ticks = fired;
+        std::thread timer([fired, round] {
+            for (int i = 0; i < fired; i++) {
+                tick_handler();
+                if (i % (round + 1) == 0)
+                    std::this_thread::yield();
+            }
+        });
+        run_screen(probe_screen);
+        timer.join();
+        EXPECT_EQ(ticks_seen, fired);
+        EXPECT_EQ(pending_ticks, 0);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "tick"), fired);
+    }
 }
 
 }  // namespace
