@@ -1,7 +1,7 @@
 # Helpers for the music tests: the game in a private Xvfb, its ALSA output recorded from a private PulseAudio null sink.
 #
-# Source this file, then: audio_setup; audio_start_game; drive the game with
-# audio_key / audio_tap_start / audio_wait_line; audio_finish_game; audio_save_wav OUT.wav;
+# Source this file, then: audio_setup; audio_start_game; drive the game with audio_key,
+# audio_sprint, audio_wait_line and the screens of lib_base.sh; audio_finish_game; audio_save_wav OUT.wav;
 # analyse OUT.wav with audio_tool. Every time here is in seconds since the game
 # was exec'd, which is also time 0 of the saved recording.
 # Packages (Debian): xvfb xdotool x11-apps imagemagick pulseaudio pulseaudio-utils
@@ -140,6 +140,7 @@ audio_start_game() {
     >"$AUDIO_WORK/game.out" 2>"$AUDIO_WORK/game.err" </dev/null &
   AUDIO_GAME_PID=$!
   GAME_PID=$AUDIO_GAME_PID
+  GAME_OUT=$AUDIO_WORK/game.out
   set +m
   while [ ! -s "$AUDIO_WORK/t_game" ]; do sleep 0.005; done
   AUDIO_T_GAME=$(cat "$AUDIO_WORK/t_game")

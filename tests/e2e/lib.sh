@@ -131,14 +131,25 @@ leave_intro() {
 # start_at_title NAME: starts the game and brings it to the title with RUN selected without
 # catching a passing screen: Space is held down from the moment the window exists, which ends
 # the intro on its 31st tick (or the intro ends by itself, if the press came before the window
-# had the keyboard); the title wants a fresh press, so the held Space starts no race.
+# had the keyboard); the title wants a fresh press, so the held Space starts no race. Only when
+# the window was seen after the whole intro had passed does Space start a race: then the game
+# is ended with Esc and started again, up to three times.
 start_at_title() {
-  start_game "$1" "$TAPSPRINT_BUILD"
-  wait_for_window 60
-  xdotool keydown space
-  wait_for_screen "$1-title" 60 is_title 0
-  xdotool keyup space
-  expect_no_trace
+  local attempt
+  for attempt in 1 2 3; do
+    start_game "$1" "$TAPSPRINT_BUILD"
+    wait_for_window 60
+    xdotool keydown space
+    wait_for_screen "$1-title" 60 title_or_race
+    xdotool keyup space
+    # A second look, after the release: the first may have come before a late press took effect.
+    wait_for_screen "$1-title" 60 title_or_race
+    [ "$(trace_lines)" -gt 0 ] || return 0
+    note "the intro had ended before Space came (slow machine); starting again"
+    hold_key Escape
+    expect_exit 0 20
+  done
+  fail "three times the intro had ended before Space came"
 }
 
 # play_whole_game NAME: from the start, as a player would: through the intro to the title, Space

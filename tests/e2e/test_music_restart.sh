@@ -31,13 +31,22 @@ run() (
   audio_start_game
   audio_wait_picture 60
   T_PICTURE=$(audio_now)
+  if ! same_picture "$(enlarged intro)" "$LAST_SHOT"; then
+    echo "STARVED: the intro had ended before a screenshot saw it" >&2
+    exit "$STARVED_STATUS"
+  fi
 
   sleep 1.5
-  # Space held until the title shows leaves the intro; the title wants a fresh press.
+  # Space held until the title shows leaves the intro; the title wants a fresh press. A machine
+  # so slow that the intro had ended before Space came has started a race instead: run again.
   audio_log "key space held"
   xdotool keydown space
-  wait_for_screen title 60 is_title 0
+  wait_for_screen title 60 title_or_race
   xdotool keyup space
+  if [ "$(trace_lines)" -gt 0 ]; then
+    echo "STARVED: the intro had ended before Space came" >&2
+    exit "$STARVED_STATUS"
+  fi
   sleep 2.5
   T_RACE=$(audio_now)
   audio_key space  # RUN on the title

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -193,6 +194,11 @@ TEST_F(FrameLoop, DisplayIsTheBackBufferEnlargedEightTimes)
     EXPECT_EQ(mismatches, 0);
 }
 
+// A screen that finishes once the timer thread has stopped and every tick it counted has run.
+std::atomic<bool> timer_done{false};
+bool drained_is_finished() { return timer_done && pending_ticks == 0; }
+const Screen drained_screen = {probe_enter, drained_is_finished, probe_tick, probe_draw};
+
 // The timer calls tick_handler on a thread of its own, while the loop works ticks off: each tick
 // it counts is run exactly once (none lost, none twice), and it runs nothing of the screen itself.
 TEST_F(FrameLoop, TicksCountedOnTheTimersThreadRunExactlyOnce)
@@ -203,19 +209,19 @@ TEST_F(FrameLoop, TicksCountedOnTheTimersThreadRunExactlyOnce)
         calls.clear();
         ticks_seen = 0;
         pending_ticks = 0;
-        finish_after_ticks = fired;
+        timer_done = false;
         std::thread timer([fired, round] {
             for (int i = 0; i < fired; i++) {
                 tick_handler();
-                if (i % (round + 1) == 0)
+                if (round % 2 == 0)
                     std::this_thread::yield();
             }
+            timer_done = true;
         });
-        run_screen(probe_screen);
+        run_screen(drained_screen);
         timer.join();
-        EXPECT_EQ(ticks_seen, fired);
-        EXPECT_EQ(pending_ticks, 0);
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), "tick"), fired);
+        ASSERT_EQ(ticks_seen, fired);
+        ASSERT_EQ(std::count(calls.begin(), calls.end(), "tick"), fired);
     }
 }
 
