@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -204,17 +205,17 @@ const Screen drained_screen = {probe_enter, drained_is_finished, probe_tick, pro
 TEST_F(FrameLoop, TicksCountedOnTheTimersThreadRunExactlyOnce)
 {
     const int fired = MAX_BACKLOG_TICKS - 1;  // fewer than a backlog that would be cut
-    for (int round = 0; round < 20; round++) {
+    for (int round = 0; round < 40; round++) {
         SCOPED_TRACE(round);
         calls.clear();
         ticks_seen = 0;
         pending_ticks = 0;
         timer_done = false;
+        // Ticks come at uneven moments, many of them while the loop is running earlier ones.
         std::thread timer([fired, round] {
             for (int i = 0; i < fired; i++) {
                 tick_handler();
-                if (round % 2 == 0)
-                    std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::microseconds((i * 7 + round * 13) % 300));
             }
             timer_done = true;
         });
