@@ -114,11 +114,12 @@ expect_no_trace() {
 # leave_intro NAME: waits for the intro and presses Space 1 s after first seeing it (Space
 # counts from the intro's 31st tick), then waits for the title with RUN selected. Returns 1
 # when the press started a race instead: the intro had already ended by itself (on its
-# 161st tick) and Space landed on the title, as happens when a loaded machine shows the
-# intro seconds before a screenshot sees it. Only the test of Space on the intro needs this.
+# 161st tick) and Space landed on the title, or no screenshot saw the intro at all, as
+# happens on a loaded machine. Only the test of Space on the intro needs this.
 leave_intro() {
   local wait_ms
-  wait_for_screen "$1-intro" 60 same_picture "$(enlarged intro)"
+  wait_for_screen "$1-intro" 60 intro_or_title
+  same_picture "$(enlarged intro)" "$LAST_SHOT" || return 1
   INTRO_SEEN_MS=$LAST_SHOT_MS
   wait_ms=$((INTRO_SEEN_MS + 1000 - $(now_ms)))
   ((wait_ms <= 0)) || sleep "$((wait_ms / 1000)).$(printf '%03d' $((wait_ms % 1000)))"
