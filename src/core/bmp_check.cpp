@@ -3,7 +3,9 @@
 
 #include "core/platform.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -51,6 +53,74 @@ bool known_depth(std::uint32_t bits, std::uint32_t compression)
     }
 }
 
+// The colour masks Allegro's reader knows, by bit depth: 5-5-5 and 5-6-5 at 16 bits, 8-8-8 at 32.
+bool known_masks(std::uint32_t bits, std::uint32_t red, std::uint32_t green, std::uint32_t blue)
+{
+    if (bits == 16)
+        return blue == 0x001f && ((red == 0x7c00 && green == 0x03e0) || (red == 0xf800 && green == 0x07e0));
+    return red == 0xff0000 && green == 0x00ff00 && blue == 0x0000ff;
+}
+
+std::string hex_text(std::uint32_t value)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    do {
+        text.insert(text.begin(), digits[value & 15]);
+        value >>= 4;
+    } while (value);
+    return "0x" + text;
+}
+
+// What the headers of a BMP file say, with the offsets derived from them.
+struct BmpLayout {
+    std::uint32_t header_size;
+    std::int64_t width, height;
+    std::uint32_t planes, bits, compression, colours_used;
+    std::uint64_t masks_start;      // the colour masks of a bit-field picture, 12 bytes
+    std::uint64_t palette_start;    // right after the masks
+    std::uint64_t palette_entries;  // as declared (or implied by the depth), 0 above 8 bits
+    std::uint64_t entry_size;       // 4 bytes (Windows) or 3 (OS/2)
+    std::uint64_t pixel_offset;     // where the header says the pixels start
+    std::uint64_t row_bytes;
+};
+
+// Reads the headers; the caller has made sure that they are all present.
+BmpLayout read_layout(const unsigned char* data)
+{
+    BmpLayout layout{};
+    const unsigned char* info = data + FILE_HEADER_SIZE;
+    layout.header_size = read_u32(info);
+    layout.compression = BI_RGB;
+    if (layout.header_size == OS2_HEADER_SIZE) {
+        layout.width = read_u16(info + 4);
+        layout.height = read_u16(info + 6);
+        layout.planes = read_u16(info + 8);
+        layout.bits = read_u16(info + 10);
+    } else {
+        layout.width = read_s32(info + 4);
+        layout.height = read_s32(info + 8);
+        layout.planes = read_u16(info + 12);
+        layout.bits = read_u16(info + 14);
+        layout.compression = read_u32(info + 16);
+        layout.colours_used = read_u32(info + 32);
+    }
+    layout.masks_start = FILE_HEADER_SIZE + layout.header_size;
+    layout.palette_start = layout.masks_start + (layout.compression == BI_BITFIELDS ? 12 : 0);
+    if (layout.bits <= 8)
+        layout.palette_entries = layout.colours_used ? layout.colours_used : std::uint64_t(1) << layout.bits;
+    layout.entry_size = layout.header_size == OS2_HEADER_SIZE ? 3 : 4;
+    layout.pixel_offset = read_u32(data + 10);
+    layout.row_bytes = ((std::uint64_t(layout.width > 0 ? layout.width : 0) * layout.bits + 31) / 32) * 4;
+    return layout;
+}
+
+// The palette entries that reach Allegro: a longer palette's extra entries can never be indexed.
+std::uint64_t kept_palette_entries(const BmpLayout& layout)
+{
+    return layout.bits <= 8 ? std::min(layout.palette_entries, std::uint64_t(1) << layout.bits) : 0;
+}
+
 }  // namespace
 
 std::string check_bmp_bytes(const unsigned char* data, std::size_t size, int min_width, int min_height)
@@ -60,7 +130,6 @@ std::string check_bmp_bytes(const unsigned char* data, std::size_t size, int min
     if (size < FILE_HEADER_SIZE + 4)
         return "is cut short: it ends inside its BMP header";
 
-    const std::uint32_t pixel_offset = read_u32(data + 10);
     const std::uint32_t header_size = read_u32(data + 14);
     if (header_size != WINDOWS_HEADER_SIZE && header_size != OS2_HEADER_SIZE)
         return "uses a BMP header version (" + std::to_string(header_size) +
@@ -68,23 +137,8 @@ std::string check_bmp_bytes(const unsigned char* data, std::size_t size, int min
     if (size < FILE_HEADER_SIZE + header_size)
         return "is cut short: it ends inside its BMP header";
 
-    const unsigned char* info = data + FILE_HEADER_SIZE;
-    std::int64_t width, height;
-    std::uint32_t planes, bits, compression = BI_RGB, colours_used = 0;
-    if (header_size == OS2_HEADER_SIZE) {
-        width = read_u16(info + 4);
-        height = read_u16(info + 6);
-        planes = read_u16(info + 8);
-        bits = read_u16(info + 10);
-    } else {
-        width = read_s32(info + 4);
-        height = read_s32(info + 8);
-        planes = read_u16(info + 12);
-        bits = read_u16(info + 14);
-        compression = read_u32(info + 16);
-        colours_used = read_u32(info + 32);
-    }
-
+    const BmpLayout layout = read_layout(data);
+    const std::int64_t width = layout.width, height = layout.height;
     if (width <= 0 || height == 0)
         return "declares an impossible size (" + size_text(width, height) + "); it must be at least " +
                size_text(min_width, min_height) + " pixels";
@@ -94,23 +148,38 @@ std::string check_bmp_bytes(const unsigned char* data, std::size_t size, int min
         return "is " + size_text(width, height) + " pixels, too large: a picture of the game may have at most " +
                std::to_string(BMP_MAX_PIXELS) + " pixels (" + std::to_string(BMP_MAX_PIXELS / 1000000) +
                " megapixels, for example " + BMP_LARGEST_EXAMPLE + ")";
-    if (planes != 1 || !known_depth(bits, compression))
-        return "uses a BMP colour format (" + std::to_string(bits) + " bits, compression " +
-               std::to_string(compression) + ") that the game cannot read; " + RESAVE_HINT;
+    if (layout.planes != 1)
+        return "is damaged: its header gives " + std::to_string(layout.planes) +
+               " colour planes, where a BMP picture always has 1; " + RESAVE_HINT;
+    if (!known_depth(layout.bits, layout.compression))
+        return "uses a BMP colour format (" + std::to_string(layout.bits) + " bits, compression " +
+               std::to_string(layout.compression) + ") that the game cannot read; " + RESAVE_HINT;
 
-    const std::uint64_t palette_entries = bits <= 8 ? (colours_used ? colours_used : 1u << bits) : 0;
-    if (palette_entries > 256)
-        return "declares " + std::to_string(palette_entries) + " palette colours; " + RESAVE_HINT;
-    const std::uint64_t entry_size = header_size == OS2_HEADER_SIZE ? 3 : 4;
-    const std::uint64_t masks = compression == BI_BITFIELDS ? 12 : 0;
-    const std::uint64_t headers_end = FILE_HEADER_SIZE + header_size + masks + palette_entries * entry_size;
-    if (headers_end > size)
-        return "is cut short: it ends inside its colour table";
-    if (pixel_offset > size)
+    if (layout.compression == BI_BITFIELDS) {
+        if (layout.palette_start > size)
+            return "is cut short: it ends inside its colour masks";
+        const std::uint32_t red = read_u32(data + layout.masks_start);
+        const std::uint32_t green = read_u32(data + layout.masks_start + 4);
+        const std::uint32_t blue = read_u32(data + layout.masks_start + 8);
+        if (!known_masks(layout.bits, red, green, blue))
+            return "uses " + std::to_string(layout.bits) + "-bit colour masks (red " + hex_text(red) + ", green " +
+                   hex_text(green) + ", blue " + hex_text(blue) + ") that the game cannot read; " + RESAVE_HINT;
+    }
+
+    const std::uint64_t palette_end = layout.palette_start + layout.palette_entries * layout.entry_size;
+    if (layout.pixel_offset > size)
         return "is cut short: its pixels would start past the end of the file";
+    if (palette_end > size)
+        return "is cut short: it ends inside its palette of " + std::to_string(layout.palette_entries) + " colours";
+    if (layout.pixel_offset < layout.palette_start)
+        return "is damaged: its pixels would start at byte " + std::to_string(layout.pixel_offset) +
+               ", inside its header; " + RESAVE_HINT;
+    if (palette_end > layout.pixel_offset)
+        return "is damaged: it declares a palette of " + std::to_string(layout.palette_entries) +
+               " colours, but its pixels start after " +
+               std::to_string((layout.pixel_offset - layout.palette_start) / layout.entry_size) + "; " + RESAVE_HINT;
 
-    const std::uint64_t row_bytes = ((std::uint64_t(width) * bits + 31) / 32) * 4;
-    const std::uint64_t pixels_end = std::uint64_t(pixel_offset) + row_bytes * std::uint64_t(height);
+    const std::uint64_t pixels_end = layout.pixel_offset + layout.row_bytes * std::uint64_t(height);
     if (pixels_end > size)
         return "is cut short: it holds " + std::to_string(size) + " bytes but its " + size_text(width, height) +
                " pixels need " + std::to_string(pixels_end);
@@ -119,6 +188,22 @@ std::string check_bmp_bytes(const unsigned char* data, std::size_t size, int min
         return "is " + size_text(width, height) + " pixels, too small: the game needs at least " +
                size_text(min_width, min_height);
     return "";
+}
+
+void normalise_bmp_bytes(std::vector<unsigned char>& bytes)
+{
+    const BmpLayout layout = read_layout(bytes.data());
+    const std::uint64_t kept_entries = kept_palette_entries(layout);
+    const std::uint64_t pixel_start = layout.palette_start + kept_entries * layout.entry_size;
+    const std::uint64_t pixel_bytes = layout.row_bytes * std::uint64_t(layout.height);
+    std::memmove(bytes.data() + pixel_start, bytes.data() + layout.pixel_offset, pixel_bytes);
+    bytes.resize(pixel_start + pixel_bytes);
+    for (int i = 0; i < 4; i++) {
+        bytes[2 + i] = (bytes.size() >> (8 * i)) & 255;
+        bytes[10 + i] = (pixel_start >> (8 * i)) & 255;
+        if (layout.header_size == WINDOWS_HEADER_SIZE)
+            bytes[FILE_HEADER_SIZE + 32 + i] = (kept_entries >> (8 * i)) & 255;
+    }
 }
 
 std::string read_bmp_file(const char* path, int min_width, int min_height, std::vector<unsigned char>& bytes)

@@ -11,15 +11,22 @@
 constexpr std::int64_t BMP_MAX_PIXELS = 2000000;
 constexpr const char* BMP_LARGEST_EXAMPLE = "1600x1250";  // a picture of exactly BMP_MAX_PIXELS
 
-// What to do with a picture the game cannot read, to follow "; ".
+// What to do with a picture the game cannot read, to follow "; ". The command stands on a line
+// of its own in the message box.
 constexpr const char* BMP_SAVE_ADVICE =
-    "save it as an uncompressed 24-bit Windows 3.x BMP, for example with ImageMagick: "
-    "convert picture.png -type TrueColor BMP3:picture.bmp";
+    "save it as an uncompressed 24-bit Windows 3.x BMP, for example with ImageMagick:\n"
+    "  convert picture.png -type TrueColor BMP3:picture.bmp";
 
 // Returns "" when the bytes hold a BMP that load_bitmap can read safely and that is
 // at least min_width x min_height; otherwise a sentence saying what is wrong and what
 // is needed. Only the headers are trusted: sizes are checked against the data present.
 std::string check_bmp_bytes(const unsigned char* data, std::size_t size, int min_width, int min_height);
+
+// Rearranges the bytes of a picture that check_bmp_bytes accepted the way Allegro's reader reads
+// them: the headers, the colour masks, the palette entries the depth can index, then the pixels
+// moved down from the offset the header gives (the reader itself skips nothing after the masks,
+// and takes every byte up to the pixels for the palette). The result passes the check again.
+void normalise_bmp_bytes(std::vector<unsigned char>& bytes);
 
 // Reads a picture file (only if it is a regular file) and checks it; on success bytes holds
 // the whole file, so the picture can be loaded from what was checked. A missing, unreadable or

@@ -2,13 +2,14 @@
 #include "core/game.h"
 
 #include "core/bmp_check.h"
+#include "core/bmp_load.h"
 #include "core/platform.h"
 #include "music/music.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <utility>
 #include <vector>
 
 BITMAP* back_buffer = nullptr;
@@ -60,13 +61,70 @@ static void close_button_handler()
     close_button_pressed = true;
 }
 
+std::string message_box_text(const std::string& message)
+{
+    std::string text, line;
+    const auto end_line = [&] {
+        text += line + '\n';
+        line.clear();
+    };
+    const auto add_word = [&](std::string word, const std::string& indent) {
+        if (!line.empty() && line.size() + 1 + word.size() <= MESSAGE_LINE_WIDTH) {
+            line += ' ' + word;
+            return;
+        }
+        if (!line.empty())
+            end_line();
+        while (indent.size() + word.size() > MESSAGE_LINE_WIDTH) {
+            line = indent + word.substr(0, MESSAGE_LINE_WIDTH - indent.size());
+            word.erase(0, MESSAGE_LINE_WIDTH - indent.size());
+            end_line();
+        }
+        line = indent + word;
+    };
+    std::size_t start = 0;
+    while (start < message.size()) {
+        const std::size_t clause_end = std::min(message.find('\n', start), message.find("; ", start));
+        const std::size_t end = clause_end == std::string::npos ? message.size() : clause_end;
+        const std::string clause = message.substr(start, end - start) + (message.compare(end, 2, "; ") == 0 ? ";" : "");
+        const std::size_t first = clause.find_first_not_of(' ');
+        const std::string indent = clause.substr(0, std::min(first, clause.size()));
+        for (std::size_t at = indent.size(); at < clause.size();) {
+            const std::size_t space = std::min(clause.find(' ', at), clause.size());
+            if (space > at)
+                add_word(clause.substr(at, space - at), indent);
+            at = space + 1;
+        }
+        if (!line.empty())
+            end_line();
+        start = end + (message.compare(end, 2, "; ") == 0 ? 2 : 1);
+    }
+    return text.empty() ? text : text.substr(0, text.size() - 1);
+}
+
+// The message on one line, for standard error: each line break becomes one space.
+static std::string one_line_text(const std::string& message)
+{
+    std::string text;
+    for (std::size_t at = 0; at < message.size(); at++) {
+        if (message[at] != '\n') {
+            text += message[at];
+            continue;
+        }
+        text += ' ';
+        while (at + 1 < message.size() && message[at + 1] == ' ')
+            at++;
+    }
+    return text;
+}
+
 void fail_start_up(const std::string& message)
 {
     if (display_set)
         set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-    std::fprintf(stderr, "tapsprint: %s\n", message.c_str());
+    std::fprintf(stderr, "tapsprint: %s\n", one_line_text(message).c_str());
     if (allegro_started)
-        allegro_message("Tap Sprint cannot start.\n\n%s\n", message.c_str());
+        allegro_message("Tap Sprint cannot start.\n\n%s\n", message_box_text(message).c_str());
     std::exit(1);
 }
 
@@ -75,75 +133,20 @@ void tick_handler()
     pending_ticks++;
 }
 
-// A picture file already read and checked, handed to Allegro's BMP reader as a PACKFILE.
-struct PictureBytes {
-    const std::vector<unsigned char>* bytes;
-    std::size_t at;
-};
-
-static int bytes_close(void*) { return 0; }
-
-static int bytes_getc(void* userdata)
-{
-    PictureBytes& in = *static_cast<PictureBytes*>(userdata);
-    return in.at < in.bytes->size() ? (*in.bytes)[in.at++] : EOF;
-}
-
-static int bytes_ungetc(int c, void* userdata)
-{
-    PictureBytes& in = *static_cast<PictureBytes*>(userdata);
-    if (in.at == 0)
-        return EOF;
-    in.at--;
-    return c;
-}
-
-static long bytes_read(void* p, long n, void* userdata)
-{
-    PictureBytes& in = *static_cast<PictureBytes*>(userdata);
-    const std::size_t count = std::min(std::size_t(std::max(n, 0L)), in.bytes->size() - in.at);
-    std::memcpy(p, in.bytes->data() + in.at, count);
-    in.at += count;
-    return long(count);
-}
-
-static int bytes_putc(int, void*) { return EOF; }
-static long bytes_write(const void*, long, void*) { return 0; }
-
-static int bytes_seek(void* userdata, int offset)
-{
-    PictureBytes& in = *static_cast<PictureBytes*>(userdata);
-    if (offset < 0 || std::size_t(offset) > in.bytes->size() - in.at)
-        return -1;
-    in.at += std::size_t(offset);
-    return 0;
-}
-
-static int bytes_eof(void* userdata)
-{
-    PictureBytes& in = *static_cast<PictureBytes*>(userdata);
-    return in.at >= in.bytes->size();
-}
-
-static int bytes_error(void*) { return 0; }
-
-static const PACKFILE_VTABLE picture_bytes_vtable = {bytes_close, bytes_getc,  bytes_ungetc, bytes_read, bytes_putc,
-                                                     bytes_write, bytes_seek, bytes_eof,    bytes_error};
-
 BITMAP* load_picture(const PictureFile& file)
 {
     std::vector<unsigned char> bytes;
     const std::string problem = read_bmp_file(file.path, file.min_width, file.min_height, bytes);
-    if (!problem.empty())
-        fail_start_up(std::string("The picture ") + file.path + " " + problem + ".");
-    // Loaded from the very bytes that were checked: the file is not opened a second time.
-    PictureBytes in = {&bytes, 0};
-    PACKFILE* packfile = pack_fopen_vtable(&picture_bytes_vtable, &in);
-    BITMAP* picture = packfile ? load_bmp_pf(packfile, nullptr) : nullptr;
-    if (packfile)
-        pack_fclose(packfile);
+    if (!problem.empty()) {
+        // A message that ends with the command to type gets no full stop to copy with it.
+        const std::string advice = BMP_SAVE_ADVICE;
+        const bool ends_with_command = problem.size() >= advice.size() &&
+                                       problem.compare(problem.size() - advice.size(), advice.size(), advice) == 0;
+        fail_start_up(std::string("The picture ") + file.path + " " + problem + (ends_with_command ? "" : "."));
+    }
+    BITMAP* picture = load_checked_bmp(std::move(bytes));
     if (!picture)
-        fail_start_up(std::string("The picture ") + file.path + " could not be read; " + BMP_SAVE_ADVICE + ".");
+        fail_start_up(std::string("The picture ") + file.path + " could not be loaded: there is not enough memory for it.");
     return picture;
 }
 

@@ -15,6 +15,7 @@ DUH* music_module = nullptr;
 AL_DUH_PLAYER* music_player = nullptr;
 
 static const char* const MUSIC_PATH = "xm/bgmusic.xm";
+static int restart_order = 0;  // where the song goes on after its end
 
 // Reads, checks and loads the module; one line on standard error if it is there but refused.
 static DUH* load_music_module()
@@ -26,7 +27,21 @@ static DUH* load_music_module()
     DUH* module = fault.empty() ? load_checked_xm(bytes.data(), bytes.size(), fault) : nullptr;
     if (!module)
         std::fprintf(stderr, "tapsprint: music off: %s %s\n", MUSIC_PATH, fault.c_str());
+    else
+        restart_order = xm_restart_order(bytes.data(), bytes.size());
     return module;
+}
+
+// A player of the module from the given order, or nullptr.
+static AL_DUH_PLAYER* start_player(int order)
+{
+    DUH_SIGRENDERER* renderer = music_module ? start_xm_renderer(music_module, order, MUSIC_CHANNELS) : nullptr;
+    if (!renderer)
+        return nullptr;
+    AL_DUH_PLAYER* player = al_duh_encapsulate_sigrenderer(renderer, MUSIC_VOLUME, MUSIC_BUFFER_SAMPLES, MUSIC_RATE);
+    if (!player)
+        duh_end_sigrenderer(renderer);
+    return player;
 }
 
 void init_sound_and_music()
@@ -49,12 +64,14 @@ void stop_music()
 void restart_music()
 {
     stop_music();
-    if (music_module)
-        music_player = al_start_duh(music_module, MUSIC_CHANNELS, 0, MUSIC_VOLUME, MUSIC_BUFFER_SAMPLES, MUSIC_RATE);
+    music_player = start_player(0);
 }
 
 void poll_music()
 {
-    if (music_player)
-        al_poll_duh(music_player);
+    // The player ends only where the song stopped on a speed-0 row; it goes on as after its last order.
+    if (music_player && al_poll_duh(music_player) != 0) {
+        stop_music();
+        music_player = start_player(restart_order);
+    }
 }

@@ -1,4 +1,4 @@
-// Background music: one tracker module, restarted from the beginning after every race.
+// Background music: one tracker module, repeated without end and restarted from the beginning after every race.
 #pragma once
 
 #include <aldumb.h>
@@ -22,5 +22,6 @@ void init_sound_and_music();
 void restart_music();
 // Stops and releases the current player, if any.
 void stop_music();
-// Keeps the player's stream fed; called once per frame.
+// Keeps the player's stream fed; called once per frame. Where the song stops on a speed-0 row, the
+// music starts again from the module's restart position, as it does after the song's last order.
 void poll_music();

@@ -1,6 +1,7 @@
-// The XM structure check: walks a module the way DUMB's reader does and refuses what would harm the player.
+// The XM module path: a check that walks a module as DUMB's reader does, then loading and starting what passes.
 #include "music/xm_check.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -8,6 +9,7 @@ namespace {
 
 constexpr std::size_t TITLE_SIZE = 60;         // signature, song name, 0x1A, tracker name, version
 constexpr std::size_t HEADER_SIZE = 276;       // from offset 60, including the 256-entry order table
+constexpr std::size_t HEADER_FIELDS = 20;      // the header before its order table
 constexpr std::size_t PATTERN_HEADER_SIZE = 9;
 constexpr std::size_t INSTRUMENT_FIRST_PART = 29;   // size, name, type, sample count
 constexpr std::size_t INSTRUMENT_SAMPLED_PART = 243;  // with the sample map, envelopes and vibrato
@@ -32,6 +34,10 @@ constexpr unsigned CELL_VOLUME = 0x04;
 constexpr unsigned CELL_EFFECT = 0x08;
 constexpr unsigned CELL_PARAMETER = 0x10;
 constexpr unsigned ENVELOPE_ON = 0x01;
+constexpr unsigned SAMPLE_16BIT = 0x10;
+constexpr unsigned SAMPLE_STEREO = 0x20;
+constexpr unsigned ADPCM_MARK = 0xAD;      // a packer's mark, in a sample header's reserved byte, for 4-bit ADPCM data
+constexpr std::size_t OGG_LENGTH_PREFIX = 4;  // packed samples keep their unpacked length before the Ogg stream
 
 unsigned u16_at(const unsigned char* at)
 {
@@ -73,26 +79,27 @@ bool read_cell(const unsigned char* data, std::size_t size, std::size_t& pos, Ce
     return true;
 }
 
-// Checks one cell's note and instrument. An instrument number other than the module's makes the
-// player read past its instrument table when the channel's note is released, so 0 is let through
-// only beside a note that starts (which stops whatever the channel played).
+// Checks one cell's note and instrument. An instrument the module lacks (0, or a number past its count)
+// makes the player read past its instrument table when the channel's note is released; beside a note
+// that starts it maps to no sample, so the player stops the channel's voice and nothing is left to
+// release. Such an instrument is let through only there, unless K00 releases the note in the same cell
+// (the player then skips the note and releases the voice still playing).
 std::string check_cell(const Cell& cell, int instruments, int row)
 {
     if ((cell.fields & CELL_NOTE) && cell.note > NOTE_OFF)
         return "with note " + std::to_string(cell.note) + " in row " + std::to_string(row) + ", outside 1-97";
-    if (!(cell.fields & CELL_INSTRUMENT))
+    if (!(cell.fields & CELL_INSTRUMENT) || (cell.instrument >= 1 && cell.instrument <= instruments))
         return "";
-    if (cell.instrument > instruments)
-        return "naming instrument " + std::to_string(cell.instrument) + " of " + std::to_string(instruments) + " in row " +
-               std::to_string(row);
     const bool note_starts = (cell.fields & CELL_NOTE) && cell.note >= 1 && cell.note <= LAST_NOTE;
     const bool released_at_once = (cell.fields & CELL_EFFECT) && cell.effect == KEY_OFF_EFFECT &&
                                   !((cell.fields & CELL_PARAMETER) && cell.parameter != 0);
-    if (cell.instrument == 0 && (!note_starts || released_at_once))
-        return (cell.fields & CELL_NOTE) && cell.note == NOTE_OFF
-                   ? "with a note-off naming instrument 0 in row " + std::to_string(row)
-                   : "naming instrument 0 in row " + std::to_string(row) + " without starting a note";
-    return "";
+    if (note_starts && !released_at_once)
+        return "";
+    const std::string named = cell.instrument == 0 ? "instrument 0" : "instrument " + std::to_string(cell.instrument) +
+                                                                          " of " + std::to_string(instruments);
+    if ((cell.fields & CELL_NOTE) && cell.note == NOTE_OFF)
+        return "with a note-off naming " + named + " in row " + std::to_string(row);
+    return "naming " + named + " in row " + std::to_string(row) + " without starting a note";
 }
 
 // Checks the pattern at pos and moves pos past it.
@@ -148,6 +155,22 @@ bool envelope_fits(const unsigned char* points, int count, unsigned type)
     return true;
 }
 
+// Sample data the player would read as plain deltas, and play as loud noise, though a packer compressed it.
+std::string compressed_samples(const char* packing)
+{
+    return std::string("with compressed samples the music player cannot decode (") + packing +
+           "); save the module with uncompressed samples";
+}
+
+// Whether a sample's data begin with an Ogg stream, right away or after the unpacked length that packers store.
+bool starts_ogg_stream(const unsigned char* sample, std::uint32_t length)
+{
+    static const unsigned char CAPTURE_PATTERN[] = {'O', 'g', 'g', 'S'};
+    const std::size_t pattern = sizeof CAPTURE_PATTERN;
+    return (length >= pattern && std::memcmp(sample, CAPTURE_PATTERN, pattern) == 0) ||
+           (length >= OGG_LENGTH_PREFIX + pattern && std::memcmp(sample + OGG_LENGTH_PREFIX, CAPTURE_PATTERN, pattern) == 0);
+}
+
 // Checks the instrument at pos with its samples and moves pos past them.
 std::string check_instrument(const unsigned char* data, std::size_t size, std::size_t& pos)
 {
@@ -176,13 +199,23 @@ std::string check_instrument(const unsigned char* data, std::size_t size, std::s
     pos = start + declared;
     if ((size - pos) / SAMPLE_HEADER_SIZE < std::size_t(samples))
         return "with sample headers running past the end of the file";
+    const std::size_t headers = pos;
     std::uint64_t sample_bytes = 0;
-    for (int i = 0; i < samples; i++, pos += SAMPLE_HEADER_SIZE)
-        sample_bytes += u32_at(data + pos);
+    for (int i = 0; i < samples; i++, pos += SAMPLE_HEADER_SIZE) {
+        const std::uint32_t length = u32_at(data + pos);
+        if (length > 0 && data[pos + 17] == ADPCM_MARK && !(data[pos + 14] & (SAMPLE_16BIT | SAMPLE_STEREO)))
+            return compressed_samples("ADPCM");
+        sample_bytes += length;
+    }
     if (sample_bytes > size - pos)
         return "with samples longer than the rest of the file (" + std::to_string(sample_bytes) + " bytes declared, " +
                std::to_string(size - pos) + " present)";
-    pos += static_cast<std::size_t>(sample_bytes);
+    for (int i = 0; i < samples; i++) {
+        const std::uint32_t length = u32_at(data + headers + i * SAMPLE_HEADER_SIZE);
+        if (starts_ogg_stream(data + pos, length))
+            return compressed_samples("Ogg Vorbis");
+        pos += length;
+    }
     return "";
 }
 
@@ -199,9 +232,13 @@ std::string check_xm_bytes(const unsigned char* data, std::size_t size)
                "; only 1.4 is read";
     if (size < TITLE_SIZE + HEADER_SIZE)
         return "ends inside its header";
-    if (u32_at(data + 60) != HEADER_SIZE)
-        return "has a header of " + std::to_string(u32_at(data + 60)) + " bytes, not 276";
     const int orders = static_cast<int>(u16_at(data + 64));
+    const std::uint32_t header = u32_at(data + 60);
+    if (header < HEADER_FIELDS + std::min<unsigned>(orders, MAX_ORDERS))
+        return "has a header of " + std::to_string(header) + " bytes, too short for its " + std::to_string(orders) +
+               " orders";
+    if (header != HEADER_SIZE)
+        return "has a header of " + std::to_string(header) + " bytes, not 276";
     const int channels = static_cast<int>(u16_at(data + 68));
     const int patterns = static_cast<int>(u16_at(data + 70));
     const int instruments = static_cast<int>(u16_at(data + 72));
@@ -233,8 +270,38 @@ std::string check_xm_bytes(const unsigned char* data, std::size_t size)
     return "";
 }
 
+bool widen_xm_header(const unsigned char* data, std::size_t size, std::vector<unsigned char>& widened)
+{
+    if (size < TITLE_SIZE + 6)
+        return false;
+    const std::uint32_t header = u32_at(data + TITLE_SIZE);
+    const unsigned orders = u16_at(data + TITLE_SIZE + 4);
+    if (header >= HEADER_SIZE || header < HEADER_FIELDS + orders || size - TITLE_SIZE < header)
+        return false;
+    const unsigned char* rest = data + TITLE_SIZE + header;
+    widened.assign(data, rest);
+    widened.resize(TITLE_SIZE + HEADER_SIZE, 0);
+    widened.insert(widened.end(), rest, data + size);
+    widened[TITLE_SIZE] = HEADER_SIZE & 255;
+    widened[TITLE_SIZE + 1] = HEADER_SIZE >> 8;
+    return true;
+}
+
+int xm_restart_order(const unsigned char* data, std::size_t size)
+{
+    if (size < TITLE_SIZE + HEADER_FIELDS)
+        return 0;
+    const unsigned restart = u16_at(data + TITLE_SIZE + 6);
+    return restart < u16_at(data + TITLE_SIZE + 4) ? static_cast<int>(restart) : 0;
+}
+
 DUH* load_checked_xm(const unsigned char* data, std::size_t size, std::string& fault)
 {
+    std::vector<unsigned char> widened;
+    if (widen_xm_header(data, size, widened)) {
+        data = widened.data();
+        size = widened.size();
+    }
     fault = check_xm_bytes(data, size);
     if (!fault.empty())
         return nullptr;
@@ -245,4 +312,12 @@ DUH* load_checked_xm(const unsigned char* data, std::size_t size, std::string& f
     if (!module)
         fault = "could not be read by the music player";
     return module;
+}
+
+DUH_SIGRENDERER* start_xm_renderer(DUH* module, int order, int channels)
+{
+    DUH_SIGRENDERER* renderer = dumb_it_start_at_order(module, channels, order);
+    if (renderer)
+        dumb_it_set_xm_speed_zero_callback(duh_get_it_sigrenderer(renderer), dumb_it_callback_terminate, nullptr);
+    return renderer;
 }

@@ -2,7 +2,7 @@
 #
 # Source this file, then: audio_setup; audio_start_game; drive the game with audio_key,
 # audio_sprint, audio_wait_line and the screens of lib_base.sh; audio_finish_game; audio_save_wav OUT.wav;
-# analyse OUT.wav with audio_tool. Every time here is in seconds since the game
+# analyse OUT.wav with audio_tool. audio_play_for does the whole run for a game left to play. Every time here is in seconds since the game
 # was exec'd, which is also time 0 of the saved recording.
 # Packages (Debian): xvfb xdotool x11-apps imagemagick pulseaudio pulseaudio-utils
 # libasound2-plugins sox python3-numpy. The scratch folder (recording, logs, game output)
@@ -18,6 +18,8 @@ AUDIO_BPS=$((AUDIO_RATE * 4))  # bytes per second of the recording: s16le, 2 cha
 AUDIO_WORK=
 AUDIO_PULSE_PID='' AUDIO_REC_PID='' AUDIO_GAME_PID='' AUDIO_GAME_STATUS=
 AUDIO_T_GAME=
+# shellcheck disable=SC2034  # read by the tests: when the game first showed a picture (audio_play_for)
+AUDIO_T_PICTURE=
 # Root runs the game, X and sound ahead of other work on the machine, so that a
 # busy machine starves the stream less (see audio_tool gaps).
 AUDIO_PRIORITY=()
@@ -202,6 +204,25 @@ audio_finish_game() {
     audio_log "game exited with status $AUDIO_GAME_STATUS"
   fi
   AUDIO_GAME_PID=
+}
+
+# Runs the game, lets it play SECONDS after its first picture (sets AUDIO_T_PICTURE to when that came),
+# ends it with Esc and saves the recording as $AUDIO_WORK/rec.wav. Fails unless the game was still
+# running then and ended with status 0. A loaded machine can lose a key press: a second Esc is sent if
+# the game is still up 10 s after the first.
+audio_play_for() {
+  audio_start_game
+  audio_wait_picture 60
+  # shellcheck disable=SC2034
+  AUDIO_T_PICTURE=$(audio_now)
+  sleep "$1"
+  audio_game_running || audio_fail "the game exited by itself"
+  audio_key Escape
+  for _ in $(seq 100); do audio_game_running || break; sleep 0.1; done
+  ! audio_game_running || audio_key Escape
+  audio_finish_game 15
+  audio_save_wav "$AUDIO_WORK/rec.wav"
+  [ "$AUDIO_GAME_STATUS" = 0 ] || audio_fail "the game ended with status $AUDIO_GAME_STATUS after Esc"
 }
 
 # Writes the recording from the game's start until now as OUT.wav (44100 Hz, stereo).

@@ -12,6 +12,7 @@ GAME_STATUS=""   # exit status of the last game waited for
 GAME_OUT=""      # stdout and stderr files of the last game started
 GAME_ERR=""
 MESSAGE_TEXT=""  # text of the last message box dismissed
+MESSAGE_BOX_SIZE="" # its window's size, WIDTHxHEIGHT
 INTRO_SEEN_MS="" # set by leave_intro: when the intro was first seen, and when Space was pressed
 SPACE_MS=""
 SPRINT_MS=""     # set by sprint_to_finish: how long the sprint took
@@ -196,7 +197,10 @@ dismiss_message_box() {
   game=$(pgrep -P "$GAME_PID" | head -n 1 || true)
   xmessage_pid=$(pgrep -x -P "${game:-0}" xmessage | head -n 1 || true)
   [ -n "$xmessage_pid" ] || fail "a message box is shown, but not by the game"
-  MESSAGE_TEXT=$(tr '\0' ' ' <"/proc/$xmessage_pid/cmdline")
+  local arguments
+  mapfile -d '' arguments <"/proc/$xmessage_pid/cmdline"
+  MESSAGE_TEXT=${arguments[-1]}
+  MESSAGE_BOX_SIZE=$(xwininfo -id "$window" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }')
   # The OK button is the box's small child window below the text (relative y > 20).
   button=$(xwininfo -tree -id "$window" |
     awk '$1 ~ /^0x/ && match($0, /[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+ +\+-?[0-9]+\+-?[0-9]+$/) {
@@ -212,6 +216,16 @@ dismiss_message_box() {
   done
   note "clicking OK did not close the message box; ending xmessage instead"
   kill "$xmessage_pid" 2>/dev/null || true
+}
+
+# The last message box showed its whole text: the box within the 640x480 screen, and no line
+# longer than 70 characters (at 640x480 xmessage caps its box at 458 pixels, 71 characters).
+expect_message_box_fits() {
+  local longest
+  longest=$(awk '{ if (length($0) > n) n = length($0) } END { print n + 0 }' <<<"$MESSAGE_TEXT")
+  ((longest <= 70)) || fail "a line of the message box has $longest characters: $MESSAGE_TEXT"
+  ((${MESSAGE_BOX_SIZE%x*} <= 640 && ${MESSAGE_BOX_SIZE#*x} <= 480)) ||
+    fail "the message box is $MESSAGE_BOX_SIZE, larger than the 640x480 screen: $MESSAGE_TEXT"
 }
 
 expect_no_message_box() {

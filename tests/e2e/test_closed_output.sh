@@ -1,4 +1,5 @@
-# Checks that a closed or full standard output neither ends nor stalls the game: the walk-on goes on and Esc still ends it.
+# Checks that a closed or full standard output, or a closed standard error, neither ends nor stalls the game: the walk-on
+# goes on and Esc still ends it.
 # labels: faults
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
@@ -37,24 +38,49 @@ walk_on_moves() {
   ((n > 0)) || fail "$1: the walk-on stood still for two seconds: the game is stalled (see $(viewable "$second"))"
 }
 
-for output in ${TAPSPRINT_OUTPUTS:-closed full}; do
-  note "standard output $output"
-  fifo="$E2E_WORK/$output.fifo"
-  mkfifo "$fifo"
-  if [ "$output" = closed ]; then
-    # The reader takes the first ten bytes and goes, as `| head -c 10` does.
-    head -c 10 <"$fifo" >"$E2E_WORK/$output.read" &
-    READER_PID=$!
+# start_game_closed_error NAME DIR: start_game in DIR, with standard error a pipe whose reader is gone before the
+# game starts. SIGPIPE is put back to its default first, in case whatever runs this test ignores it.
+start_game_closed_error() {
+  GAME_OUT="$E2E_WORK/$1.stdout"
+  GAME_ERR="$E2E_WORK/$1.stderr"
+  : >"$GAME_ERR"
+  GAME_STATUS=""
+  (cd "$2" && exec timeout -k 5 150 python3 -c '
+import os, signal, sys
+signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+reader, writer = os.pipe()
+os.close(reader)
+os.dup2(writer, 2)
+os.execv(sys.argv[1], sys.argv[1:])
+' "$GAME" >"$GAME_OUT") &
+  GAME_PID=$!
+}
+
+for output in ${TAPSPRINT_OUTPUTS:-closed full closed_error}; do
+  note "$output output"
+  if [ "$output" = closed_error ]; then
+    # A refused module: the game's one "music off" line goes into the closed standard error.
+    dir=$(scratch_copy)
+    printf 'not a module\n' >"$dir/xm/bgmusic.xm"
+    start_game_closed_error "$output" "$dir"
   else
-    # A reader that never reads, and a pipe filled to the brim before the game writes.
-    sleep 600 <"$fifo" &
-    READER_PID=$!
-    head -c 65536 /dev/zero >"$fifo"
-    if timeout 1 sh -c 'printf x >"$1"' sh "$fifo"; then
-      fail "the pipe still takes bytes after 64 KiB; this test cannot fill it"
+    fifo="$E2E_WORK/$output.fifo"
+    mkfifo "$fifo"
+    if [ "$output" = closed ]; then
+      # The reader takes the first ten bytes and goes, as `| head -c 10` does.
+      head -c 10 <"$fifo" >"$E2E_WORK/$output.read" &
+      READER_PID=$!
+    else
+      # A reader that never reads, and a pipe filled to the brim before the game writes.
+      sleep 600 <"$fifo" &
+      READER_PID=$!
+      head -c 65536 /dev/zero >"$fifo"
+      if timeout 1 sh -c 'printf x >"$1"' sh "$fifo"; then
+        fail "the pipe still takes bytes after 64 KiB; this test cannot fill it"
+      fi
     fi
+    start_game_into "$output" "$fifo"
   fi
-  start_game_into "$output" "$fifo"
   # The intro ends by itself; a Space on it could come late on a loaded machine and start a race.
   wait_for_screen "$output-title" 60 is_title 0
   hold_key space

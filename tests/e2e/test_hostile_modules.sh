@@ -4,7 +4,8 @@
 # One module per fault class, each run REPEATS times (default 2): BPM 0 and 256 (the player divides by the BPM's
 # low byte), a sample declared longer than the file (the reader allocates and fills it), a note-off naming
 # instrument 0 or a missing one (the player reads past its instrument table), a last cell running past its
-# pattern's data, a FIFO (opening it would block) and a file larger than the size cap. CASES="bpm0 fifo" runs only those.
+# pattern's data, a FIFO (opening it would block) and a file larger than the size cap; a missing module silences the
+# game without a line. CASES="bpm0 fifo" runs only those.
 # labels: faults audio
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
@@ -41,7 +42,7 @@ run_case() {
   ((rss < MAX_PEAK_RSS_KB)) || fail "$name: the game's memory peaked at $((rss / 1024)) MB"
   lines=$(grep -c 'music off' "$GAME_ERR" || true)
   if [ -z "$expected" ]; then
-    [ "$lines" -eq 0 ] || fail "$name: a good module was refused: $(grep 'music off' "$GAME_ERR")"
+    [ "$lines" -eq 0 ] || fail "$name: expected no refusal line, found: $(grep 'music off' "$GAME_ERR")"
   else
     [ "$lines" -eq 1 ] || fail "$name: expected one refusal line on stderr, found $lines: $(grep -v '^ALSA' "$GAME_ERR" | head -n 5)"
     grep -qxF "tapsprint: music off: xm/bgmusic.xm $expected" "$GAME_ERR" ||
@@ -57,10 +58,11 @@ cases=(
   "bpm256|has BPM 256, outside 1-255"
   "sample_past_file|has instrument 1 with samples longer than the rest of the file (2147483632 bytes declared, 256 present)"
   "noteoff_instrument0|has pattern 0 with a note-off naming instrument 0 in row 1"
-  "noteoff_missing_instrument|has pattern 0 naming instrument 200 of 1 in row 1"
+  "noteoff_missing_instrument|has pattern 0 with a note-off naming instrument 200 of 1 in row 1"
   "cell_past_data|has pattern 0 with a cell in row 1 running past its data"
   "fifo|is not a regular file"
   "too_large|is larger than 16 MB"
+  "missing|"
 )
 for ((round = 1; round <= REPEATS; round++)); do
   for entry in "${cases[@]}"; do
@@ -69,6 +71,7 @@ for ((round = 1; round <= REPEATS; round++)); do
     dir=$(scratch_copy)
     rm -f "$dir/xm/bgmusic.xm"
     case "$name" in
+      missing) ;;
       fifo) mkfifo "$dir/xm/bgmusic.xm" ;;
       too_large) write_module "$dir/xm/bgmusic.xm" good && truncate -s 17M "$dir/xm/bgmusic.xm" ;;
       *) write_module "$dir/xm/bgmusic.xm" "$name" ;;

@@ -36,7 +36,6 @@ run() (
     exit "$STARVED_STATUS"
   fi
 
-  sleep 1.5
   # Space held until the title shows leaves the intro; the title wants a fresh press. A machine
   # so slow that the intro had ended before Space came has started a race instead: run again.
   audio_log "key space held"
@@ -47,7 +46,7 @@ run() (
     echo "STARVED: the intro had ended before Space came" >&2
     exit "$STARVED_STATUS"
   fi
-  sleep 2.5
+  sleep 3.5
   T_RACE=$(audio_now)
   audio_key space  # RUN on the title
   audio_wait_line 721 60

@@ -34,6 +34,8 @@ break_picture() {
     # What ImageMagick writes unless told otherwise: a BMP with a version 5 header.
     v5) convert "$file" BMP:"$file" ;;
     rle) convert "$file" -colors 16 -type Palette -compress RLE BMP3:"$file" ;;
+    # colour planes (offset 26) 30000, beside the 24 bits a pixel of the generated pictures
+    planes) put_le32 "$file" 26 $((24 << 16 | 30000)) ;;
   esac
 }
 
@@ -62,6 +64,7 @@ declare -A SAYS=(
   [unreadable]='cannot be opened: permission denied'
   [v5]='convert picture.png -type TrueColor BMP3:picture.bmp'
   [rle]='convert picture.png -type TrueColor BMP3:picture.bmp'
+  [planes]='30000 colour planes, where a BMP picture always has 1'
 )
 
 # Each picture with every defect, and the rarer defects on one or two pictures each.
@@ -71,7 +74,8 @@ for picture in intro title background spritesheet; do
     CASES+=("$picture $defect")
   done
 done
-CASES+=("intro fifo" "spritesheet fifo" "title unreadable" "background large" "background v5" "spritesheet rle")
+CASES+=("intro fifo" "spritesheet fifo" "title unreadable" "background large" "background v5" "spritesheet rle"
+  "title planes")
 
 for case in "${CASES[@]}"; do
   read -r picture defect <<<"$case"
@@ -84,6 +88,8 @@ for case in "${CASES[@]}"; do
   GAME=$saved_game
   dismiss_message_box 30
   grep -qF "bmp/$picture.bmp" <<<"$MESSAGE_TEXT" || fail "the message box does not name bmp/$picture.bmp: $MESSAGE_TEXT"
+  expect_message_box_fits
+  note "message box $MESSAGE_BOX_SIZE"
   expect_exit 1 20
   grep -qF "bmp/$picture.bmp" "$GAME_ERR" ||
     fail "stderr does not name bmp/$picture.bmp: $(grep -v '^ALSA' "$GAME_ERR" || true)"
@@ -96,6 +102,8 @@ done
 note "started from a folder without the game's files"
 start_game elsewhere "$E2E_WORK"
 dismiss_message_box 30
+expect_message_box_fits
+note "message box $MESSAGE_BOX_SIZE"
 expect_exit 1 20
 said=$(grep -F "bmp/intro.bmp" "$GAME_ERR" || true)
 grep -qF "bmp/intro.bmp is missing in $E2E_WORK; the game runs from its data folder: start it with the tapsprint command" \

@@ -35,20 +35,9 @@ for module in "${modules[@]}"; do
     # shellcheck source=tests/e2e/audio_lib.sh
     source "$here/audio_lib.sh"
     audio_setup
-    audio_start_game
-    audio_wait_picture 60
-    T_PICTURE=$(audio_now)
-    sleep 5
-    audio_game_running || audio_fail "the game exited by itself"
-    # A loaded machine can lose a key press: a second Esc is sent if the game is still up 10 s later.
-    audio_key Escape
-    for _ in $(seq 100); do audio_game_running || break; sleep 0.1; done
-    ! audio_game_running || audio_key Escape
-    audio_finish_game 15
-    audio_save_wav "$AUDIO_WORK/rec.wav"
-    [ "$AUDIO_GAME_STATUS" = 0 ] || audio_fail "the game ended with status $AUDIO_GAME_STATUS after Esc"
+    audio_play_for 5
     ! grep 'music off' "$AUDIO_WORK/game.err" || audio_fail "the module was refused"
-    LOUDEST=$(audio_tool rms "$AUDIO_WORK/rec.wav" "$(audio_sum "$T_PICTURE" 0.5)" "$(audio_sum "$T_PICTURE" 5)" 0.5 |
+    LOUDEST=$(audio_tool rms "$AUDIO_WORK/rec.wav" "$(audio_sum "$AUDIO_T_PICTURE" 0.5)" "$(audio_sum "$AUDIO_T_PICTURE" 5)" 0.5 |
       awk '$2 != "gap" && $2 > m {m = $2} END {printf "%.4f", m + 0}')
     audio_above "$LOUDEST" "$WINDOW_LEVEL" || audio_fail "no music heard: the loudest 0.5 s window has rms $LOUDEST"
     echo "ok   $name: no refusal line; loudest 0.5 s window rms $LOUDEST"

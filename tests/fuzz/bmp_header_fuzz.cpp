@@ -1,5 +1,6 @@
-// libFuzzer target: any bytes through the picture-header check, and whatever it accepts through Allegro's load_bitmap.
+// libFuzzer target: any bytes through the picture-header check, and whatever it accepts rearranged and loaded as the game does.
 #include "core/bmp_check.h"
+#include "core/bmp_load.h"
 
 #include <allegro.h>
 
@@ -8,39 +9,36 @@
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
-#include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-std::string picture_path;  // one temporary .bmp file, rewritten for every accepted input
-
-void remove_picture()
+// The accepted bytes rearranged as the game does must pass the check again, and be no longer.
+void check_rearranged(const std::vector<unsigned char>& accepted)
 {
-    std::remove(picture_path.c_str());
-}
-
-// Writes the bytes over the temporary picture; false if the disk refused them.
-bool write_picture(const std::uint8_t* data, std::size_t size)
-{
-    std::FILE* file = std::fopen(picture_path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
-}
-
-// Loads the temporary picture as load_picture does, reads its far corner and frees it.
-void load_picture_file()
-{
-    BITMAP* picture = load_bitmap(picture_path.c_str(), nullptr);
-    if (picture) {
-        volatile int corner = getpixel(picture, picture->w - 1, picture->h - 1);
-        (void)corner;
-        destroy_bitmap(picture);
+    std::vector<unsigned char> bytes = accepted;
+    normalise_bmp_bytes(bytes);
+    if (bytes.size() > accepted.size() || !check_bmp_bytes(bytes.data(), bytes.size(), 1, 1).empty()) {
+        std::fprintf(stderr, "the rearranged picture (%zu bytes from %zu) fails the check\n", bytes.size(),
+                     accepted.size());
+        std::abort();
     }
+}
+
+// Loads accepted bytes as load_picture does, reads the picture's far corner and frees it.
+void load_accepted(const std::vector<unsigned char>& bytes)
+{
+    BITMAP* picture = load_checked_bmp(bytes);
+    if (!picture) {
+        std::fprintf(stderr, "an accepted picture did not load\n");
+        std::abort();
+    }
+    volatile int corner = getpixel(picture, picture->w - 1, picture->h - 1);
+    (void)corner;
+    destroy_bitmap(picture);
 }
 
 #ifdef LOAD_IN_CHILD
@@ -49,7 +47,7 @@ constexpr rlim_t CHILD_MEMORY = rlim_t(2048) * 1024 * 1024;  // the same bound a
 
 // Loads in a child process with glibc's own heap checks, so the reader's stray writes surface
 // as the child's death; the fuzzer's heap stays clean and it records the input.
-void load_in_child()
+void load_in_child(const std::vector<unsigned char>& bytes)
 {
     const pid_t child = fork();
     if (child < 0)
@@ -61,7 +59,7 @@ void load_in_child()
         const rlimit memory = {CHILD_MEMORY, CHILD_MEMORY};
         setrlimit(RLIMIT_AS, &memory);
         alarm(CHILD_SECONDS);
-        load_picture_file();
+        load_accepted(bytes);
         _exit(0);
     }
     int status = 0;
@@ -70,12 +68,12 @@ void load_in_child()
             std::abort();
     if (WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
-        std::fprintf(stderr, "load_bitmap %s in the child (signal %d)\n",
+        std::fprintf(stderr, "loading %s in the child (signal %d)\n",
                      signal == SIGALRM ? "took longer than 10 s" : "crashed", signal);
         std::abort();
     }
     if (WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "load_bitmap ended the child with status %d\n", WEXITSTATUS(status));
+        std::fprintf(stderr, "loading ended the child with status %d\n", WEXITSTATUS(status));
         std::abort();
     }
 }
@@ -88,14 +86,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0)
         std::abort();
     set_color_depth(32);
-    const char* folder = std::getenv("TMPDIR");
-    std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/bmp-fuzz-XXXXXX.bmp";
-    const int descriptor = mkstemps(pattern.data(), 4);  // load_bitmap picks its reader by the .bmp ending
-    if (descriptor < 0)
-        std::abort();
-    close(descriptor);
-    picture_path = pattern;
-    std::atexit(remove_picture);
     return 0;
 }
 
@@ -104,12 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The smallest size the check accepts: every other rule is the same for the game's pictures.
     if (!check_bmp_bytes(data, size, 1, 1).empty())
         return 0;
-    if (!write_picture(data, size))
-        std::abort();
+    const std::vector<unsigned char> bytes(data, data + size);
+    check_rearranged(bytes);
 #ifdef LOAD_IN_CHILD
-    load_in_child();
+    load_in_child(bytes);
 #else
-    load_picture_file();
+    load_accepted(bytes);
 #endif
     return 0;
 }

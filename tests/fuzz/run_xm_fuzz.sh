@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fuzzes the game's module path (the XM check, then DUMB's reader and player) for a bounded time; prints any failing input.
+# Fuzzes the game's module path (header widening, the XM check, then DUMB's reader and player) for a bounded time; prints any failing input.
 #
 # Usage: tests/fuzz/run_xm_fuzz.sh [SECONDS] [BUILD_DIR]
 #   SECONDS    fuzzing time (default 40)
@@ -25,7 +25,7 @@ library="$work/libdumb-sanitized.a"
 program="$work/xm_module_fuzz"
 sanitizers=(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 
-for tool in clang clang++ dpkg-deb apt-get; do
+for tool in clang clang++ dpkg-deb apt-get python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh test installs it)"; exit 1; }
 done
 [ -s "$build/xm/bgmusic.xm" ] || { echo "FAIL: no generated module at $build/xm/bgmusic.xm"; exit 1; }
@@ -51,9 +51,21 @@ source "$source_dir/tests/support/debian_modules.sh"
 listed=$(debian_modules "$downloads/debian-modules") || { echo "FAIL: could not download ${DEBIAN_MODULE_PACKAGES[*]}"; exit 1; }
 mapfile -t modules <<<"$listed"
 cp "$build/xm/bgmusic.xm" "${modules[@]}" "$work/seeds/"
+# Each seed once more with its header cut to 20 + its orders, as the most used tracker saves it, so that
+# the widening of short headers is fuzzed as well.
+python3 - "$work/seeds" <<'PYTHON'
+import pathlib, struct, sys
+for seed in sorted(pathlib.Path(sys.argv[1]).glob("*.xm")):
+    data = seed.read_bytes()
+    if len(data) < 336 or struct.unpack_from("<I", data, 60)[0] != 276:
+        continue
+    orders = min(struct.unpack_from("<H", data, 64)[0], 256)
+    short = data[:60] + struct.pack("<I", 20 + orders) + data[64:80 + orders] + data[336:]
+    seed.with_name(seed.stem + "-short-header.xm").write_bytes(short)
+PYTHON
 
 log="$work/xm_module_fuzz.log"
-echo "fuzzing the module path for $seconds s (seeds: the game's module and ${#modules[@]} from Debian packages)"
+echo "fuzzing the module path for $seconds s (seeds: the game's module and ${#modules[@]} from Debian packages, each also with a short header)"
 options=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=1024 -malloc_limit_mb=64 -max_len=160000
          -print_final_stats=1 -dict="$here/xm.dict" -artifact_prefix="$artifacts/")
 # The outer bound only matters if the fuzzer itself wedges.

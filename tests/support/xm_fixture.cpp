@@ -28,14 +28,16 @@ Bytes write(const TinyModule& m)
     put_u16(out, m.version);
     put_u32(out, m.header_size);
     put_u16(out, m.orders);
-    put_u16(out, 0);
+    put_u16(out, m.restart);
     put_u16(out, m.channels);
     put_u16(out, m.declared_patterns >= 0 ? m.declared_patterns : int(m.patterns.size()));
     put_u16(out, m.declared_instruments >= 0 ? m.declared_instruments : int(m.instruments.size()));
     put_u16(out, 1);
     put_u16(out, m.speed);
     put_u16(out, m.bpm);
-    out.resize(out.size() + 256, 0);
+    const std::size_t order_table = out.size();
+    out.resize(out.size() + std::max<std::uint32_t>(m.header_size, 20) - 20, 0);
+    std::copy(m.order_table.begin(), m.order_table.end(), out.begin() + order_table);
     for (const auto& [rows, cells] : m.patterns) {
         put_u32(out, 9);
         put_u8(out, 0);
@@ -69,18 +71,18 @@ Bytes write(const TinyModule& m)
         for (std::uint32_t length : samples) {
             put_u32(out, length);
             put_u32(out, 0);
-            put_u32(out, 0);
+            put_u32(out, m.samples_looped ? length : 0);
             put_u8(out, 64);
             put_u8(out, 0);
-            put_u8(out, 0);
+            put_u8(out, m.samples_looped ? 1 : 0);
             put_u8(out, 128);
             put_u8(out, 0);
-            put_u8(out, 0);
+            put_u8(out, m.sample_reserved);
             out.resize(out.size() + 22, 's');
         }
         for (std::uint32_t length : samples)
             for (std::uint32_t i = 0; i < length && i < m.sample_bytes_present; i++)
-                put_u8(out, i % 8 == 0 ? 40 : 0);  // deltas: a rising saw
+                put_u8(out, i < m.sample_starts_with.size() ? m.sample_starts_with[i] : i % 8 == 0 ? 40 : 0);  // deltas: a rising saw
     }
     out.resize(std::min(out.size(), m.cut_to));
     return out;
@@ -92,4 +94,3 @@ Bytes with(const std::function<void(TinyModule&)>& change)
     change(module);
     return write(module);
 }
-

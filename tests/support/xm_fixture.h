@@ -21,7 +21,9 @@ struct TinyModule {
     int bpm = 125;
     int declared_patterns = -1;     // -1: as many as there are
     int declared_instruments = -1;  // -1: as many as there are
-    std::uint32_t header_size = 276;
+    std::uint32_t header_size = 276;  // its order table is as long as the header leaves room for
+    int restart = 0;
+    Bytes order_table;                // its first entries (the others 0)
     unsigned version = 0x0104;
     // Each pattern: its declared rows and its packed cells. The default plays C-4 on instrument 1
     // in the first channel, then releases it with a note-off.
@@ -34,11 +36,14 @@ struct TinyModule {
     int volume_type = 1;  // envelope on
     int second_level = 64;
     int vibrato_type = 0;
+    int sample_reserved = 0;       // the sample header's byte after the relative note
+    Bytes sample_starts_with;      // the first bytes of each sample's data, in place of the saw's
+    bool samples_looped = false;   // every sample loops forward, whole
     std::size_t sample_bytes_present = SIZE_MAX;  // cut each sample's data to this many bytes
     std::size_t cut_to = SIZE_MAX;                // cut the whole file to this many bytes
 };
 
-// The module's bytes, XM version `version`, as the fields say, whatever they say.
+// The module's bytes as the fields say, whatever they say.
 Bytes write(const TinyModule& m);
 // The default module with one change made to it, written.
 Bytes with(const std::function<void(TinyModule&)>& change);

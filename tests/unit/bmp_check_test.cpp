@@ -1,6 +1,7 @@
 // The picture-file check that guards load_bitmap: what it accepts, what it refuses, and why.
 #include "core/bmp_check.h"
 #include "core/game.h"
+#include "bmp_writer.h"
 #include "headless.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,20 +82,45 @@ protected:
     std::string folder;
 };
 
-TEST_F(BmpCheck, PicturesAllegroWroteAreAcceptedAndLoad)
+struct Readable {
+    const char* name;
+    Bytes bytes;
+    int width, height;
+    bool striped;  // columns alternate between the BMP writer's two colours
+};
+
+TEST_F(BmpCheck, PicturesInEveryReadFormAreAcceptedAndLoad)
 {
-    for (int depth : {32, 8}) {
-        SCOPED_TRACE("depth " + std::to_string(depth));
-        const Bytes bytes = saved_bmp(90, 64, depth);
-        EXPECT_EQ(check_bmp_bytes(bytes.data(), bytes.size(), 80, 60), "");
-        const std::string path = write("ok.bmp", bytes);
+    const std::vector<Readable> pictures = {
+        {"Allegro's 32-bit", saved_bmp(90, 64, 32), 90, 64, false},
+        {"Allegro's 8-bit", saved_bmp(90, 64, 8), 90, 64, false},
+        {"1-bit", write_bmp({91, 64, 1, false}), 91, 64, true},
+        {"4-bit", write_bmp({91, 64, 4, false}), 91, 64, true},
+        {"OS/2 header, 8-bit", write_bmp({91, 64, 8, true}), 91, 64, true},
+        {"OS/2 header, 24-bit", write_bmp({91, 64, 24, true}), 91, 64, true},
+        {"32-bit at the pixel limit", write_bmp({1600, 1250, 32, false}), 1600, 1250, true},
+    };
+    for (const Readable& picture : pictures) {
+        SCOPED_TRACE(picture.name);
+        EXPECT_EQ(check_bmp_bytes(picture.bytes.data(), picture.bytes.size(), 80, 60), "");
+        const std::string path = write("ok.bmp", picture.bytes);
         EXPECT_EQ(check_bmp_file(path.c_str(), 80, 60), "");
-        BITMAP* loaded = load_bitmap(path.c_str(), nullptr);
+        BITMAP* loaded = load_picture({path.c_str(), 80, 60});  // as the game loads it
         ASSERT_NE(loaded, nullptr);
-        EXPECT_EQ(loaded->w, 90);
+        EXPECT_EQ(loaded->w, picture.width);
+        EXPECT_EQ(loaded->h, picture.height);
+        if (picture.striped) {
+            const int even = makecol(BMP_WRITER_EVEN_RGB[0], BMP_WRITER_EVEN_RGB[1], BMP_WRITER_EVEN_RGB[2]);
+            const int odd = makecol(BMP_WRITER_ODD_RGB[0], BMP_WRITER_ODD_RGB[1], BMP_WRITER_ODD_RGB[2]);
+            EXPECT_EQ(getpixel(loaded, 0, 0), even);
+            EXPECT_EQ(getpixel(loaded, 1, picture.height - 1), odd);
+            EXPECT_EQ(getpixel(loaded, picture.width - 1, picture.height / 2), (picture.width - 1) % 2 ? odd : even);
+        }
         destroy_bitmap(loaded);
     }
 }
+
+void expect_fits_message_box(const std::string& message);
 
 struct Defect {
     const char* name;
@@ -109,6 +136,8 @@ TEST_F(BmpCheck, DefectiveFilesGetAClearReason)
         {"cut inside the header", [](Bytes& b) { b.resize(30); }, "cut short"},
         {"cut inside the pixels", [](Bytes& b) { b.resize(b.size() / 2); }, "cut short"},
         {"too small", [](Bytes& b) { put_u32(b, 18, 40); put_u32(b, 22, 30); }, "too small"},
+        {"one column too narrow", [](Bytes& b) { put_u32(b, 18, 79); }, "is 79x60 pixels, too small"},
+        {"one row too short", [](Bytes& b) { put_u32(b, 22, 59); }, "is 80x59 pixels, too small"},
         {"top-down", [](Bytes& b) { put_u32(b, 22, std::uint32_t(-60)); }, "top-down"},
         {"absurd negative height", [](Bytes& b) { put_u32(b, 18, 100); put_u32(b, 22, 0x80000001u); }, "top-down"},
         {"absurd height", [](Bytes& b) { put_u32(b, 18, 1); put_u32(b, 22, 0x7fffffffu); },
@@ -126,6 +155,13 @@ TEST_F(BmpCheck, DefectiveFilesGetAClearReason)
         {"odd bit depth", [](Bytes& b) { put_u16(b, 28, 7); }, "colour format"},
         {"pixels past the end", [](Bytes& b) { put_u32(b, 10, 0x7ffffff0u); }, "cut short"},
         {"huge palette", [](Bytes& b) { put_u16(b, 28, 8); put_u32(b, 46, 0x40000000u); }, "palette"},
+        {"30000 colour planes", [](Bytes& b) { put_u16(b, 26, 30000); },
+         "its header gives 30000 colour planes, where a BMP picture always has 1"},
+        {"colour masks Allegro cannot read", [](Bytes& b) { put_u16(b, 28, 32); put_u32(b, 30, 3); },
+         "uses 32-bit colour masks (red 0x"},
+        {"pixels inside the header", [](Bytes& b) { put_u32(b, 10, 40); }, "pixels would start at byte 40, inside its header"},
+        {"palette running into the pixels", [](Bytes& b) { put_u16(b, 28, 8); put_u32(b, 46, 16); },
+         "declares a palette of 16 colours, but its pixels start after 0"},
     };
     for (const Defect& defect : defects) {
         SCOPED_TRACE(defect.name);
@@ -133,7 +169,166 @@ TEST_F(BmpCheck, DefectiveFilesGetAClearReason)
         defect.apply(bytes);
         const std::string reason = check_bmp_bytes(bytes.data(), bytes.size(), 80, 60);
         EXPECT_NE(reason.find(defect.says), std::string::npos) << "reason: " << reason;
+        expect_fits_message_box("The picture bmp/background.bmp " + reason);
     }
+}
+
+// The bits of a picture, top row first, as the colours 0xRRGGBB the game must show.
+struct WildPicture {
+    const char* name;
+    BmpFixture picture;
+    std::vector<std::uint32_t> shown;
+};
+
+// Colours whose every channel is 0 or full, so that each depth holds them exactly.
+const std::vector<std::uint32_t> eight_colours = {0x000000, 0xff0000, 0x00ff00, 0x0000ff,
+                                                  0xffff00, 0xff00ff, 0x00ffff, 0xffffff};
+const std::vector<std::uint32_t> eight_as_565 = {0x0000, 0xf800, 0x07e0, 0x001f, 0xffe0, 0xf81f, 0x07ff, 0xffff};
+const std::vector<std::uint32_t> eight_as_555 = {0x0000, 0x7c00, 0x03e0, 0x001f, 0x7fe0, 0x7c1f, 0x03ff, 0x7fff};
+const std::vector<std::uint32_t> masks_565 = {0xf800, 0x07e0, 0x001f};
+const std::vector<std::uint32_t> masks_555 = {0x7c00, 0x03e0, 0x001f};
+const std::vector<std::uint32_t> masks_888 = {0xff0000, 0x00ff00, 0x0000ff};
+constexpr int WILD_WIDTH = 5;  // an odd width, so that rows are padded at every depth
+constexpr int WILD_HEIGHT = 3;
+
+BmpFixture wild(unsigned bits, const std::vector<std::uint32_t>& pixel_values)
+{
+    BmpFixture picture;
+    picture.width = WILD_WIDTH;
+    picture.height = WILD_HEIGHT;
+    picture.bits = bits;
+    picture.pixels = repeating_pixels(WILD_WIDTH, WILD_HEIGHT, pixel_values);
+    return picture;
+}
+
+BmpFixture with_masks(BmpFixture picture, const std::vector<std::uint32_t>& masks, std::size_t palette_entries,
+                      std::size_t spare_bytes)
+{
+    picture.compression = 3;
+    picture.masks = masks;
+    picture.palette.assign(palette_entries, 0x336699);
+    picture.colours_used = std::uint32_t(palette_entries);
+    picture.spare_bytes = spare_bytes;
+    return picture;
+}
+
+BmpFixture with_palette(BmpFixture picture, const std::vector<std::uint32_t>& palette, std::size_t spare_bytes = 0)
+{
+    picture.palette = palette;
+    picture.colours_used = std::uint32_t(palette.size());
+    picture.spare_bytes = spare_bytes;
+    return picture;
+}
+
+std::vector<std::uint32_t> wild_shown(const std::vector<std::uint32_t>& colours)
+{
+    return repeating_pixels(WILD_WIDTH, WILD_HEIGHT, colours);
+}
+
+std::vector<std::uint32_t> three_hundred_colours()
+{
+    std::vector<std::uint32_t> palette;
+    for (int i = 0; i < 300; i++)
+        palette.push_back(eight_colours[i % 8]);
+    return palette;
+}
+
+std::vector<std::uint32_t> sixteen_colours()
+{
+    std::vector<std::uint32_t> palette = eight_colours;
+    palette.insert(palette.end(), eight_colours.rbegin(), eight_colours.rend());
+    return palette;
+}
+
+// An OS/2 picture's palette has as many entries as its depth can index, 3 bytes each.
+BmpFixture os2_with_spare_bytes()
+{
+    BmpFixture picture = with_palette(wild(8, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}),
+                                      sixteen_colours(), 100);
+    picture.os2_header = true;
+    picture.palette.resize(256, 0x808080);
+    return picture;
+}
+
+// Pictures as other programs write them, at every depth the game reads: each is read from where
+// its header says its pixels start, and palette entries the file lacks are black.
+const std::vector<WildPicture> wild_pictures = {
+    {"1-bit", with_palette(wild(1, {0, 1, 1}), {0xff0000, 0x00ffff}), wild_shown({0xff0000, 0x00ffff, 0x00ffff})},
+    {"4-bit", with_palette(wild(4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}), sixteen_colours()),
+     wild_shown(sixteen_colours())},
+    {"8-bit using colours beyond its palette of 4", with_palette(wild(8, {0, 1, 2, 3, 4, 200, 255}),
+                                                                 {eight_colours.begin(), eight_colours.begin() + 4}),
+     wild_shown({0x000000, 0xff0000, 0x00ff00, 0x0000ff, 0x000000, 0x000000, 0x000000})},
+    {"8-bit with spare bytes after its 2 colours", with_palette(wild(8, {0, 1, 2, 3}), {0xff0000, 0x00ff00}, 100),
+     wild_shown({0xff0000, 0x00ff00, 0x000000, 0x000000})},
+    {"8-bit with a palette of 300 colours", with_palette(wild(8, {7, 100, 255, 3}), three_hundred_colours()),
+     wild_shown({0xffffff, 0xffff00, 0xffffff, 0x0000ff})},
+    {"8-bit with an OS/2 header and spare bytes after its palette", os2_with_spare_bytes(), wild_shown(sixteen_colours())},
+    {"16-bit 5-6-5 with a palette between its masks and pixels", with_masks(wild(16, eight_as_565), masks_565, 256, 0),
+     wild_shown(eight_colours)},
+    {"16-bit 5-5-5 with 100 spare bytes after its masks", with_masks(wild(16, eight_as_555), masks_555, 0, 100),
+     wild_shown(eight_colours)},
+    {"16-bit plain", wild(16, eight_as_555), wild_shown(eight_colours)},
+    {"24-bit with a palette before its pixels", with_palette(wild(24, eight_colours), sixteen_colours()),
+     wild_shown(eight_colours)},
+    {"32-bit plain", wild(32, eight_colours), wild_shown(eight_colours)},
+    {"32-bit bit fields with 100 spare bytes after its masks", with_masks(wild(32, eight_colours), masks_888, 0, 100),
+     wild_shown(eight_colours)},
+};
+
+TEST_F(BmpCheck, PicturesFromOtherProgramsAreShownAsTheirHeadersSay)
+{
+    for (const WildPicture& wild_picture : wild_pictures) {
+        SCOPED_TRACE(wild_picture.name);
+        const Bytes bytes = bmp_bytes(wild_picture.picture);
+        const std::string reason = check_bmp_bytes(bytes.data(), bytes.size(), 1, 1);
+        EXPECT_EQ(reason, "");
+        if (!reason.empty())
+            continue;
+        const std::string path = write("wild.bmp", bytes);
+        BITMAP* loaded = load_picture({path.c_str(), 1, 1});
+        ASSERT_EQ(loaded->w, WILD_WIDTH);
+        ASSERT_EQ(loaded->h, WILD_HEIGHT);
+        int wrong = 0;
+        for (int y = 0; y < WILD_HEIGHT; y++)
+            for (int x = 0; x < WILD_WIDTH; x++) {
+                const std::uint32_t colour = wild_picture.shown[std::size_t(y) * WILD_WIDTH + x];
+                wrong += (getpixel(loaded, x, y) & 0xffffff) != makecol(colour >> 16, (colour >> 8) & 255, colour & 255);
+            }
+        EXPECT_EQ(wrong, 0) << "pixels shown in the wrong colour";
+        destroy_bitmap(loaded);
+    }
+}
+
+// The message box shows every line whole: none longer than MESSAGE_LINE_WIDTH, and the
+// ImageMagick command, where there is one, on a line of its own.
+void expect_fits_message_box(const std::string& message)
+{
+    std::istringstream lines(message_box_text(message));
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), MESSAGE_LINE_WIDTH) << "line: " << line;
+        if (line.find("convert ") != std::string::npos) {
+            EXPECT_EQ(line, "  convert picture.png -type TrueColor BMP3:picture.bmp");
+        }
+    }
+}
+
+TEST(MessageBoxText, BreaksAtClausesMarkedLinesAndBetweenWords)
+{
+    struct Case {
+        std::string message, text;
+    };
+    const std::string long_word(80, 'x');
+    const std::vector<Case> cases = {
+        {"short", "short"},
+        {"what is wrong; what to do", "what is wrong;\nwhat to do"},
+        {"do this:\n  command line here", "do this:\n  command line here"},
+        {std::string(MESSAGE_LINE_WIDTH - 2, 'a') + " bb cc", std::string(MESSAGE_LINE_WIDTH - 2, 'a') + "\nbb cc"},
+        {"in " + long_word + " here", "in\n" + std::string(MESSAGE_LINE_WIDTH, 'x') + "\n" +
+                                           std::string(80 - MESSAGE_LINE_WIDTH, 'x') + " here"},
+    };
+    for (const Case& each : cases)
+        EXPECT_EQ(message_box_text(each.message), each.text) << each.message;
 }
 
 // The pixel limit is exact: a picture of exactly that many pixels is read, one more row is refused.
@@ -196,7 +391,9 @@ TEST_F(BmpCheck, LoadPictureEndsTheProgramNamingTheFile)
     put_u32(bytes, 22, 0x80000001u);
     const std::string broken = write("broken.bmp", bytes);
     const PictureFile broken_file = {broken.c_str(), 80, 60};
-    EXPECT_EXIT(load_picture(broken_file), ::testing::ExitedWithCode(1), "The picture .*broken.bmp is stored top-down");
+    EXPECT_EXIT(load_picture(broken_file), ::testing::ExitedWithCode(1),
+                "The picture .*broken.bmp is stored top-down.*ImageMagick: convert picture.png -type TrueColor "
+                "BMP3:picture.bmp\n$");
     const std::string missing = folder + "/missing.bmp";
     const PictureFile missing_file = {missing.c_str(), 80, 60};
     EXPECT_EXIT(load_picture(missing_file), ::testing::ExitedWithCode(1), "missing.bmp is missing");

@@ -1,4 +1,4 @@
-// The game's signal handling and its never-blocking trace output, each tried in a child process.
+// The game's signal handling and its never-blocking trace output, each tried in a child process, and its data-file reading.
 #include "core/game.h"
 #include "core/platform.h"
 #include "headless.h"
@@ -12,7 +12,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,13 +27,22 @@ void idle_tick() {}
 void idle_draw() {}
 const Screen idle_screen = {idle_enter, idle_is_finished, idle_tick, idle_draw};
 
-// In the child: the signal arrives with the game's handlers in place; the frame loop then
-// runs a few ticks. Exits 0 when the game ended its screen as on Esc, 3 when it did not.
+// Stands in for the handlers Allegro's X driver puts on these signals before the game's own.
+void library_handler(int)
+{
+    _exit(6);
+}
+
+// In the child: the signal arrives with the game's handlers in place of the library's; the frame
+// loop then runs a few ticks. Exits 0 when the game ended its screen as on Esc, 3 when it did not,
+// 6 when the game left the signal to the library.
 [[noreturn]] void signal_then_run_frames(int signal_number)
 {
     start_headless_allegro();
     back_buffer = create_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT);
     screen = create_bitmap(DISPLAY_WIDTH, DISPLAY_HEIGHT);
+    for (int each : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGFPE, SIGBUS, SIGILL, SIGABRT, SIGQUIT})
+        signal(each, library_handler);
     install_signal_handlers();
     raise(signal_number);
     if (!termination_requested())
@@ -96,6 +108,46 @@ TEST(TraceOutput, ALineIsWrittenWholeWhenTheOutputTakesIt)
     write_output_line("");
     write_output_line("721");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "17\n\n721\n");
+}
+
+struct DataFile {
+    const char* name;
+    std::string path;
+    std::size_t limit;
+    bool read;  // false: refused as too large, with nothing kept
+};
+
+// The size cap holds for the size the file reports and, where that is 0 as in /proc, while reading.
+TEST(DataFiles, AreReadUpToTheirSizeCapAndNoFurther)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("platform_test_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::size_t size = 2 << 20;
+    const std::string two_megabytes = (folder / "data").string();
+    std::ofstream(two_megabytes, std::ios::binary) << std::string(size, 'x');
+
+    const DataFile cases[] = {
+        {"under the cap", two_megabytes, size + 1, true},
+        {"exactly at the cap", two_megabytes, size, true},
+        {"one byte over the cap", two_megabytes, size - 1, false},
+        {"a /proc file under the cap", "/proc/self/maps", size, true},
+        {"a /proc file over the cap, its size read as 0", "/proc/self/maps", 64, false},
+    };
+    for (const DataFile& file : cases) {
+        SCOPED_TRACE(file.name);
+        std::vector<unsigned char> bytes = {1};
+        const std::string problem = read_data_file(file.path.c_str(), file.limit, bytes);
+        if (file.read) {
+            EXPECT_EQ(problem, "");
+            EXPECT_GT(bytes.size(), 0u);
+            EXPECT_LE(bytes.size(), file.limit);
+        } else {
+            EXPECT_EQ(problem, "is larger than " + std::to_string(file.limit >> 20) + " MB");
+            EXPECT_TRUE(bytes.empty());
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

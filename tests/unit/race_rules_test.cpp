@@ -147,19 +147,23 @@ TEST_F(RaceRules, SteadyRunnerAdvancesTheRunCycleEvery21Ticks)
     race_state.speed = 2.0f;  // two pixels a tick, held up by a steady boost
     race_state.boost = 0.02f;
     std::vector<int> advances;
+    std::vector<int> frames;
     int last_frame = race_state.run_frame;
-    for (int t = 1; t <= 100 && race_state.phase != finished; t++) {
+    for (int t = 1; t <= 200 && race_state.phase != finished; t++) {
         race_state.boost = 0.02f;
         tick_with_space(false);
         if (race_state.run_frame != last_frame) {
             advances.push_back(t);
             last_frame = race_state.run_frame;
+            frames.push_back(last_frame);
         }
     }
     ASSERT_GE(advances.size(), 3u);
     EXPECT_EQ(advances[0], 1);
     for (std::size_t i = 1; i < advances.size(); i++)
         EXPECT_EQ(advances[i] - advances[i - 1], 21);
+    // A whole cycle of eight frames, then round again from the first.
+    EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 0, 1, 2}));
 }
 
 TEST_F(RaceRules, FrameHoldRunsDownAndGoesNegativeWhileStanding)

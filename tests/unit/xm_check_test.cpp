@@ -19,10 +19,9 @@
 
 namespace {
 
-// Loads through the game's path and renders a second as the game plays; the peak, or -1 if refused.
-int played_peak(const Bytes& bytes)
+// Loads through the game's path and renders a second as the game plays; the peak, or -1 with fault set if refused.
+int played_peak(const Bytes& bytes, std::string& fault)
 {
-    std::string fault;
     DUH* module = load_checked_xm(bytes.data(), bytes.size(), fault);
     if (!module)
         return -1;
@@ -85,7 +84,16 @@ TEST(XmCheck, ModulesAtTheLimitsAreAcceptedAndPlay)
          })},
         {"an unpacked cell naming instrument 0 beside a note",
          with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 49, 0, 0, 0, 0, 0x80}}}; })},
+        {"instrument 0 beside a note released after five ticks (K05)",
+         with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0x9B, 49, 0, 20, 5, 0x80}}}; })},
         {"a note-off naming the module's instrument", with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0x83, 97, 1, 0x80}}}; })},
+        {"a note naming a missing instrument, played like instrument 0",
+         with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0x83, 49, 9, 0x80}}}; })},
+        {"a note naming instrument 255 of 1, released by K05",
+         with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0x9B, 49, 255, 20, 5, 0x80}}}; })},
+        {"a header of 20 bytes and its one order, as the most used tracker writes it",
+         with([](TinyModule& m) { m.header_size = 21; })},
+        {"a header of 84 bytes for 64 orders", with([](TinyModule& m) { m.header_size = 84; m.orders = 64; })},
         {"16 samples in one instrument", with([](TinyModule& m) { m.instruments = {std::vector<std::uint32_t>(16, 4)}; })},
         {"an instrument without samples", with([](TinyModule& m) { m.instruments.push_back({}); })},
         {"an instrument header cut from the usual 263 bytes to the 243 read", with([](TinyModule& m) { m.instrument_header_size = 243; })},
@@ -94,9 +102,10 @@ TEST(XmCheck, ModulesAtTheLimitsAreAcceptedAndPlay)
     };
     for (const Accepted& module : cases) {
         SCOPED_TRACE(module.name);
-        ASSERT_GT(module.bytes.size(), 336u);
-        EXPECT_EQ(check_xm_bytes(module.bytes.data(), module.bytes.size()), "");
-        EXPECT_GT(played_peak(module.bytes), 0) << "accepted, but DUMB does not play it";
+        ASSERT_GT(module.bytes.size(), 80u);
+        std::string fault;
+        EXPECT_GT(played_peak(module.bytes, fault), 0) << "refused, or accepted but not played by DUMB";
+        EXPECT_EQ(fault, "");
     }
 }
 
@@ -126,9 +135,26 @@ TEST(XmCheck, BrokenModulesAreRefusedWithTheirFault)
         {"note-off naming instrument 0", with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0x83, 97, 0, 0x80}}}; }),
          "has pattern 0 with a note-off naming instrument 0 in row 1"},
         {"note-off naming a missing instrument", with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0x83, 97, 9, 0x80}}}; }),
-         "has pattern 0 naming instrument 9 of 1 in row 1"},
-        {"a note naming a missing instrument", with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 2, 0x80, 0x80, 0x80}}}; }),
-         "has pattern 0 naming instrument 2 of 1 in row 0"},
+         "has pattern 0 with a note-off naming instrument 9 of 1 in row 1"},
+        {"a missing instrument without a note", with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0x82, 2, 0x80}}}; }),
+         "has pattern 0 naming instrument 2 of 1 in row 1 without starting a note"},
+        {"a missing instrument beside a note released at once",
+         with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0x8B, 49, 2, 20, 0x80}}}; }),
+         "has pattern 0 naming instrument 2 of 1 in row 1 without starting a note"},
+        {"an unpacked cell naming a missing instrument beside note 0",
+         with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0, 2, 0, 0, 0, 0x80}}}; }),
+         "has pattern 0 naming instrument 2 of 1 in row 1 without starting a note"},
+        {"Ogg-compressed samples after their unpacked length",
+         with([](TinyModule& m) { m.sample_starts_with = {16, 0, 0, 0, 'O', 'g', 'g', 'S', 0, 2}; }),
+         "has instrument 1 with compressed samples the music player cannot decode (Ogg Vorbis); save the module with "
+         "uncompressed samples"},
+        {"samples that are a bare Ogg stream", with([](TinyModule& m) { m.sample_starts_with = {'O', 'g', 'g', 'S', 0, 2}; }),
+         "has instrument 1 with compressed samples the music player cannot decode (Ogg Vorbis); save the module with "
+         "uncompressed samples"},
+        {"ADPCM-packed samples (16 bytes of table, then two samples a byte)",
+         with([](TinyModule& m) { m.instruments = {{64}}; m.sample_reserved = 0xAD; m.sample_bytes_present = 16 + 32; }),
+         "has instrument 1 with compressed samples the music player cannot decode (ADPCM); save the module with "
+         "uncompressed samples"},
         {"instrument 0 without a note", with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0x82, 0, 0x80}}}; }),
          "has pattern 0 naming instrument 0 in row 1 without starting a note"},
         {"instrument 0 beside a note released at once",
@@ -174,7 +200,9 @@ TEST(XmCheck, BrokenModulesAreRefusedWithTheirFault)
         {"no 0x1A after the title", no_end_of_title, "is not an XM module"},
         {"an empty file", {}, "is not an XM module"},
         {"version 1.3", with([](TinyModule& m) { m.version = 0x0103; }), "is XM version 1.3; only 1.4 is read"},
-        {"header size", with([](TinyModule& m) { m.header_size = 272; }), "has a header of 272 bytes, not 276"},
+        {"a header longer than 276 bytes", with([](TinyModule& m) { m.header_size = 300; }), "has a header of 300 bytes, not 276"},
+        {"a header too short for its orders", with([](TinyModule& m) { m.header_size = 21; m.orders = 2; }),
+         "has a header of 21 bytes, too short for its 2 orders"},
         {"cut inside the header", with([](TinyModule& m) { m.cut_to = 300; }), "ends inside its header"},
     };
     for (const Refused& module : cases) {
@@ -215,18 +243,110 @@ TEST(XmCheck, PatternHeaderFieldsAreChecked)
     }
 }
 
-// Cutting a module before its last byte leaves something the check refuses: every size and
-// offset is measured against the bytes present. The tiny module is cut at every byte; the game's
+// Cutting a module before its last byte leaves something the game's loading refuses: every size and
+// offset is measured against the bytes present. The tiny modules are cut at every byte; the game's
 // at every byte of its header and first patterns, then every 13th, and at each of its last 16.
 TEST(XmCheck, TruncatedModulesAreRefused)
 {
-    for (const Bytes& whole : {write(TinyModule{}), read_file("xm/bgmusic.xm")}) {
+    for (const Bytes& whole : {write(TinyModule{}), with([](TinyModule& m) { m.header_size = 21; }), read_file("xm/bgmusic.xm")}) {
         ASSERT_GT(whole.size(), 336u);
         for (std::size_t size = 0; size < whole.size(); size += size < 2048 || size + 16 >= whole.size() ? 1 : 13) {
             const Bytes cut(whole.begin(), whole.begin() + size);
-            ASSERT_NE(check_xm_bytes(cut.data(), cut.size()), "") << "accepted when cut to " << size << " bytes";
+            std::string fault;
+            ASSERT_EQ(load_checked_xm(cut.data(), cut.size(), fault), nullptr) << "accepted when cut to " << size << " bytes";
+            ASSERT_NE(fault, "");
         }
     }
+}
+
+// The short header is widened to the 276 bytes DUMB reads, exactly: the fields kept, the order table
+// padded with zeros, everything after the header moved along unchanged.
+TEST(XmCheck, AShortHeaderIsWidenedWithItsOrdersKept)
+{
+    const Bytes short_header = with([](TinyModule& m) {
+        m.header_size = 23;
+        m.orders = 3;
+        m.order_table = {0, 7, 0};  // the second names a pattern the module lacks, which the player skips
+        m.restart = 2;
+    });
+    const Bytes expected = with([](TinyModule& m) {
+        m.orders = 3;
+        m.order_table = {0, 7, 0};
+        m.restart = 2;
+    });
+    Bytes widened;
+    ASSERT_TRUE(widen_xm_header(short_header.data(), short_header.size(), widened));
+    EXPECT_EQ(widened, expected);
+    EXPECT_EQ(xm_restart_order(widened.data(), widened.size()), 2);
+    const Bytes whole = write(TinyModule{});
+    EXPECT_FALSE(widen_xm_header(whole.data(), whole.size(), widened));
+    EXPECT_EQ(widened, expected) << "left untouched";
+}
+
+// Samples at 22000 Hz in one tick of a module at the given BPM (a tick is 2.5 s / BPM).
+long tick_samples(int bpm)
+{
+    return MUSIC_RATE * 5 / (2 * bpm);
+}
+
+// Renders like the game's player, a buffer at a time, until the render ends or max_samples are done.
+// Returns how many samples were rendered and the loudest of them.
+std::pair<long, int> render_until_end(DUH_SIGRENDERER* renderer, long max_samples)
+{
+    std::vector<short> buffer(MUSIC_BUFFER_SAMPLES);
+    long done = 0;
+    int peak = 0;
+    while (done < max_samples) {
+        const long got = duh_render(renderer, 16, 0, MUSIC_VOLUME, 65536.0f / MUSIC_RATE, MUSIC_BUFFER_SAMPLES, buffer.data());
+        for (long i = 0; i < got; i++)
+            peak = std::max(peak, std::abs(int(buffer[i])));
+        done += got;
+        if (got < MUSIC_BUFFER_SAMPLES)
+            break;
+    }
+    return {done, peak};
+}
+
+// A song that stops on F00 (speed 0) would hold that row, silent, for ever. The game's renderer ends
+// there instead, so that the player reports the end and the game starts the song again from its
+// restart position, as after its last order.
+TEST(MusicRenderer, ASpeedZeroRowEndsTheSongWhereItStartsAgain)
+{
+    TinyModule song;
+    song.channels = 1;
+    song.orders = 2;
+    song.order_table = {0, 1};
+    song.restart = 1;
+    song.speed = 3;
+    // Order 0 plays C-4 and three empty rows; order 1 plays E-4, an empty row, then F00.
+    song.patterns = {{4, {0x83, 49, 1, 0x80, 0x80, 0x80}}, {4, {0x83, 53, 1, 0x80, 0x98, 15, 0, 0x80}}};
+    const Bytes bytes = write(song);
+    std::string fault;
+    DUH* module = load_checked_xm(bytes.data(), bytes.size(), fault);
+    ASSERT_NE(module, nullptr) << fault;
+    const long tick = tick_samples(song.bpm);
+
+    DUH_SIGRENDERER* from_start = start_xm_renderer(module, 0, MUSIC_CHANNELS);
+    ASSERT_NE(from_start, nullptr);
+    const auto [first_pass, first_peak] = render_until_end(from_start, 10 * MUSIC_RATE);
+    duh_end_sigrenderer(from_start);
+    EXPECT_NEAR(first_pass, (4 + 2) * 3 * tick, tick) << "the song did not end on its F00 row";
+    EXPECT_GT(first_peak, 0);
+
+    const int restart = xm_restart_order(bytes.data(), bytes.size());
+    EXPECT_EQ(restart, 1);
+    DUH_SIGRENDERER* again = start_xm_renderer(module, restart, MUSIC_CHANNELS);
+    ASSERT_NE(again, nullptr);
+    const auto [second_pass, second_peak] = render_until_end(again, 10 * MUSIC_RATE);
+    duh_end_sigrenderer(again);
+    EXPECT_NEAR(second_pass, 2 * 3 * tick, tick) << "the song did not go on from its restart position";
+    EXPECT_GT(second_peak, 0) << "silent after the restart";
+    unload_duh(module);
+
+    // A restart position past the orders means the first order, where the player goes too.
+    song.restart = 2;
+    const Bytes past = write(song);
+    EXPECT_EQ(xm_restart_order(past.data(), past.size()), 0);
 }
 
 }  // namespace
