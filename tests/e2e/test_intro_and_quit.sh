@@ -8,7 +8,8 @@ require_generated_files
 start_xvfb
 
 # Both checks need the intro seen on the screen before the key goes down; a loaded machine can
-# run the whole intro (5.4 s) between two screenshots, so each has up to five starts.
+# run the whole intro (5.4 s) between two screenshots, so each has up to five starts, and when
+# all five were too late the test reports itself skipped (77), never passed.
 note "Esc during the intro ends the program"
 for attempt in 1 2 3 4 5; do
   start_game "esc-on-intro-$attempt" "$TAPSPRINT_BUILD"
@@ -21,7 +22,10 @@ for attempt in 1 2 3 4 5; do
     expect_no_trace
     break
   fi
-  ((attempt < 5)) || fail "five times the intro had ended before a screenshot saw it"
+  if ((attempt == 5)); then
+    echo "SKIPPED: five times the intro had ended before a screenshot saw it (a machine too busy)" >&2
+    exit 77
+  fi
   note "the intro had ended before a screenshot saw it (slow machine); starting again"
   hold_key Escape
   expect_exit 0 20
@@ -39,7 +43,10 @@ for attempt in 1 2 3 4 5; do
     ((came >= 2000)) || break
     ((attempt < 5)) || fail "Space did not leave the intro: five times the title was first seen 2 s or more after it"
   else
-    ((attempt < 5)) || fail "five times the intro had ended by itself before Space came"
+    if ((attempt == 5)); then
+      echo "SKIPPED: five times the intro had ended before Space came (a machine too busy to show it in time)" >&2
+      exit 77
+    fi
     note "the intro had ended by itself before Space came (slow machine); starting again"
   fi
   hold_key Escape

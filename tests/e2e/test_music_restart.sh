@@ -29,19 +29,16 @@ SKIPPED=77        # ctest counts this exit status as a skipped test (SKIP_RETURN
 run() (
   audio_setup
   audio_start_game
-  audio_wait_picture 60
+  # Space held from the moment the window exists leaves the intro on its 31st tick (the intro
+  # needs no screenshot to catch it); the title wants a fresh press. Only a machine so slow that
+  # the window was seen after the whole intro has a race started by it: then run again.
+  wait_for_window 60
   T_PICTURE=$(audio_now)
-  if ! same_picture "$(enlarged intro)" "$LAST_SHOT"; then
-    echo "STARVED: the intro had ended before a screenshot saw it" >&2
-    exit "$STARVED_STATUS"
-  fi
-
-  # Space held until the title shows leaves the intro; the title wants a fresh press. A machine
-  # so slow that the intro had ended before Space came has started a race instead: run again.
   audio_log "key space held"
   xdotool keydown space
   wait_for_screen title 60 title_or_race
   xdotool keyup space
+  wait_for_screen title 60 title_or_race
   if [ "$(trace_lines)" -gt 0 ]; then
     echo "STARVED: the intro had ended before Space came" >&2
     exit "$STARVED_STATUS"
