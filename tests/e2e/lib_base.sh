@@ -146,25 +146,22 @@ stop_tapping() {
   fi
 }
 
-# sprint_to_finish: steady fast tapping, in chunks of 70 taps (5 s), while the screen is watched
-# for the finish; tapping stops soon after it, long before the result display accepts Space
-# (from 160 ticks after the finish). SPRINT_MS: how long it took from the first tap.
+# sprint_to_finish: fast tapping in bursts of 28 taps (2 s) while the screen is looked at for the
+# finish; a burst is started only when the last look is done, so however slow a look is on a
+# loaded machine, at most two bursts (120 ticks) come after the finish, before the result display
+# accepts Space (from 160 ticks after it). SPRINT_MS: how long it took from the first tap.
 sprint_to_finish() {
-  local finished="" chunk started
+  local started deadline finished=""
   started=$(now_ms)
-  for ((chunk = 1; chunk <= 12; chunk++)); do
-    tap_fast 70
-    while tapping; do
-      if race_at_finish "$(screenshot race)"; then
-        finished=yes
-        break
-      fi
-      sleep 0.2
-    done
-    stop_tapping
-    [ -z "$finished" ] || break
+  deadline=$((started + 120000))
+  while [ -z "$finished" ]; do
+    (($(now_ms) < deadline)) || fail "the race did not reach the finish after 120 s of fast tapping: $CHECK_REASON"
+    game_running || fail "the game ended during the race"
+    tap_fast 28
+    race_at_finish "$(screenshot race)" && finished=yes
+    wait "$TAPPER_PID" 2>/dev/null || true
+    TAPPER_PID=""
   done
-  [ -n "$finished" ] || fail "the race did not reach the finish after 60 s of fast tapping: $CHECK_REASON"
   SPRINT_MS=$(($(now_ms) - started))
 }
 
