@@ -1,5 +1,6 @@
 # Checks that a closed or full standard output, or a closed standard error, neither ends nor stalls the game: the walk-on
 # goes on and Esc still ends it.
+# labels: faults
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
