@@ -20,11 +20,9 @@ AUDIO_PULSE_PID='' AUDIO_REC_PID='' AUDIO_GAME_PID='' AUDIO_GAME_STATUS=
 AUDIO_T_GAME=
 # shellcheck disable=SC2034  # read by the tests: when the game first showed a picture (audio_play_for)
 AUDIO_T_PICTURE=
-# Root runs the game, X and sound ahead of other work on the machine, so that a
-# busy machine starves the stream less (see audio_tool gaps).
-AUDIO_PRIORITY=()
-[ "$(id -u)" -ne 0 ] || AUDIO_PRIORITY=(nice -n -10)
-DISPLAY_PRIORITY=("${AUDIO_PRIORITY[@]}")
+# The sound server and the recorder run ahead of other work too, so that a busy machine starves
+# the stream less (see audio_tool gaps).
+AUDIO_PRIORITY=("${FOREGROUND_PRIORITY[@]}")
 
 audio_log() { echo "[$(audio_now)] $*" >&2; }
 audio_fail() {

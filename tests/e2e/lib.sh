@@ -73,7 +73,7 @@ start_game() {
   GAME_OUT="$E2E_WORK/$name.stdout"
   GAME_ERR="$E2E_WORK/$name.stderr"
   GAME_STATUS=""
-  (cd "$dir" && exec env "$@" timeout -k 5 150 "$GAME" >"$GAME_OUT" 2>"$GAME_ERR") &
+  (cd "$dir" && exec "${FOREGROUND_PRIORITY[@]}" env "$@" timeout -k 5 150 "$GAME" >"$GAME_OUT" 2>"$GAME_ERR") &
   GAME_PID=$!
 }
 

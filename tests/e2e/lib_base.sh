@@ -9,7 +9,11 @@
 HOLD_SECONDS=0.4
 TAP_HALF_SECONDS=0.035  # fast tapping: this long down, this long up (about 14 taps a second)
 XVFB_PID=""
-DISPLAY_PRIORITY=()  # a command prefix for Xvfb: the audio tests run it ahead of other work
+# Root runs the game, its display and the key presses ahead of other work on the machine, as a
+# player's desktop runs the game in front: background load must not stall the tick loop so long
+# that taps fall together. A command prefix, empty when the tests cannot raise priorities.
+FOREGROUND_PRIORITY=()
+[ "$(id -u)" -ne 0 ] || FOREGROUND_PRIORITY=(nice -n -10)
 TAPPER_PID=""    # the xdotool started by tap_fast
 CHECK_REASON=""  # why the last screen check failed
 LAST_SHOT=""     # the last screenshot taken by wait_for_screen
@@ -50,7 +54,7 @@ start_display() {
   local repeat=(-ardelay 60000 -arinterval 60000)
   [ "${2:-}" != repeat ] || repeat=(-ardelay 660 -arinterval 40)
   : >"$number_file"
-  "${DISPLAY_PRIORITY[@]}" Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset "${repeat[@]}" \
+  "${FOREGROUND_PRIORITY[@]}" Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset "${repeat[@]}" \
     3>"$number_file" >"$work/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for ((i = 0; i < 300; i++)); do
@@ -105,7 +109,7 @@ wait_for_trace() {
 
 # hold_key KEY [SECONDS]: one press of KEY, held HOLD_SECONDS unless SECONDS says otherwise.
 hold_key() {
-  xdotool keydown "$1" sleep "${2:-$HOLD_SECONDS}" keyup "$1"
+  "${FOREGROUND_PRIORITY[@]}" xdotool keydown "$1" sleep "${2:-$HOLD_SECONDS}" keyup "$1"
 }
 
 # tap_chain COUNT HALF: the xdotool arguments for COUNT fresh Space presses, each HALF seconds
@@ -121,14 +125,14 @@ tap_chain() {
 # tap_at COUNT HALF: COUNT presses (tap_chain) from one xdotool process; returns when done.
 tap_at() {
   tap_chain "$1" "$2"
-  xdotool "${TAP_CHAIN[@]}"
+  "${FOREGROUND_PRIORITY[@]}" xdotool "${TAP_CHAIN[@]}"
 }
 
 # tap_fast COUNT: starts COUNT fast taps (TAP_HALF_SECONDS) from one xdotool process in the
 # background; tapping tells whether they still run, stop_tapping ends them.
 tap_fast() {
   tap_chain "$1" "$TAP_HALF_SECONDS"
-  xdotool "${TAP_CHAIN[@]}" &
+  "${FOREGROUND_PRIORITY[@]}" xdotool "${TAP_CHAIN[@]}" &
   TAPPER_PID=$!
 }
 

@@ -24,7 +24,7 @@ start_game_into() {
   GAME_ERR="$E2E_WORK/$1.stderr"
   : >"$GAME_OUT"
   GAME_STATUS=""
-  (cd "$TAPSPRINT_BUILD" && exec timeout -k 5 150 "$GAME" >"$2" 2>"$GAME_ERR") &
+  (cd "$TAPSPRINT_BUILD" && exec "${FOREGROUND_PRIORITY[@]}" timeout -k 5 150 "$GAME" >"$2" 2>"$GAME_ERR") &
   GAME_PID=$!
 }
 
@@ -45,7 +45,7 @@ start_game_closed_error() {
   GAME_ERR="$E2E_WORK/$1.stderr"
   : >"$GAME_ERR"
   GAME_STATUS=""
-  (cd "$2" && exec timeout -k 5 150 python3 -c '
+  (cd "$2" && exec "${FOREGROUND_PRIORITY[@]}" timeout -k 5 150 python3 -c '
 import os, signal, sys
 signal.signal(signal.SIGPIPE, signal.SIG_DFL)
 reader, writer = os.pipe()
