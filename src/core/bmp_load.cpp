@@ -4,6 +4,7 @@
 #include "core/bmp_check.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -64,6 +65,22 @@ int bytes_error(void*) { return 0; }
 const PACKFILE_VTABLE picture_bytes_vtable = {bytes_close, bytes_getc,  bytes_ungetc, bytes_read, bytes_putc,
                                                      bytes_write, bytes_seek, bytes_eof,    bytes_error};
 
+// Allegro stores each pixel of a 32-bit BMP with a three-byte write, which on a big-endian processor
+// lands one byte early in the pixel: the colour is shifted back into place.
+void repair_32_bit_pixels([[maybe_unused]] const std::vector<unsigned char>& bytes, [[maybe_unused]] BITMAP* picture)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    const bool windows_header = bytes.size() > 29 && bytes[14] >= 40;
+    if (!windows_header || bytes[28] != 32 || bitmap_color_depth(picture) != 32)
+        return;
+    for (int y = 0; y < picture->h; y++) {
+        auto* row = reinterpret_cast<std::uint32_t*>(picture->line[y]);
+        for (int x = 0; x < picture->w; x++)
+            row[x] >>= 8;
+    }
+#endif
+}
+
 }  // namespace
 
 BITMAP* load_checked_bmp(std::vector<unsigned char> checked)
@@ -78,5 +95,7 @@ BITMAP* load_checked_bmp(std::vector<unsigned char> checked)
     std::memset(palette, 0, sizeof palette);
     BITMAP* picture = load_bmp_pf(packfile, palette);
     pack_fclose(packfile);
+    if (picture)
+        repair_32_bit_pixels(checked, picture);
     return picture;
 }

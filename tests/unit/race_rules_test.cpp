@@ -329,12 +329,55 @@ TEST_F(RaceRules, SecondRaceAdvancesTheRunCycleOnItsFirstRunningTick)
     EXPECT_EQ(race_state.last_whole_distance, 0);
 }
 
+// Brings a freshly entered race to a point of one of its phases.
+struct RacePoint {
+    const char* name;
+    std::function<void()> reach;
+    RacePhase phase;
+};
+
 TEST_F(RaceRules, QuitFinishesTheRaceInAnyPhase)
 {
-    EXPECT_FALSE(race_screen.is_finished());
-    quit_requested = true;
-    EXPECT_TRUE(race_screen.is_finished());
-    quit_requested = false;
+    const auto walk_on_ticks = [](int n) {
+        ::testing::internal::CaptureStdout();
+        for (int i = 0; i < n; i++)
+            race_screen.tick();
+        ::testing::internal::GetCapturedStdout();
+    };
+    const auto sprint_to_finish = [] {
+        skip_walk_on();
+        ASSERT_GT(run_until_finished([](int t) { return t % 2 == 1; }), 0);
+    };
+    const std::vector<RacePoint> points = {
+        {"walk-on, first tick", [] {}, RacePhase::pre_race},
+        {"walk-on, halfway", [&] { walk_on_ticks(360); }, RacePhase::pre_race},
+        {"walk-on, last tick", [] { skip_walk_on(); }, RacePhase::pre_race},
+        {"running, mid-race",
+         [] {
+             skip_walk_on();
+             run_until_finished([](int t) { return t % 2 == 1; }, 60);
+         },
+         RacePhase::running},
+        {"result, just finished", sprint_to_finish, RacePhase::finished},
+        {"result, accepting Space",
+         [&] {
+             sprint_to_finish();
+             for (int i = 0; i < RESULT_SPACE_DELAY + 5; i++)
+                 tick_with_space(false);
+         },
+         RacePhase::finished},
+    };
+    for (const RacePoint& point : points) {
+        SCOPED_TRACE(point.name);
+        quit_requested = false;
+        race_screen.enter();
+        point.reach();
+        ASSERT_EQ(race_state.phase, point.phase);
+        EXPECT_FALSE(race_screen.is_finished()) << "the race ends by itself here";
+        quit_requested = true;
+        EXPECT_TRUE(race_screen.is_finished());
+        quit_requested = false;
+    }
 }
 
 }  // namespace

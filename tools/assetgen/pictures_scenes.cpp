@@ -154,8 +154,12 @@ void draw_track(BITMAP* bitmap, int width, Random& random)
 void draw_sky(BITMAP* bitmap, int width, Random& random)
 {
     vertical_gradient(bitmap, 0, 0, width - 1, ROOF_ROW, sky_top, sky_low);
-    for (int x = random_below(random, 30); x < width; x += 40 + random_below(random, 50))
-        draw_cloud(bitmap, x, 2 + random_below(random, 4), 8 + random_below(random, 10), {246, 248, 252});
+    // One random number per statement: the order of a call's arguments differs between processors.
+    for (int x = random_below(random, 30); x < width; x += 40 + random_below(random, 50)) {
+        const int size = 8 + random_below(random, 10);
+        const int y = 2 + random_below(random, 4);
+        draw_cloud(bitmap, x, y, size, {246, 248, 252});
+    }
 }
 
 void draw_roof(BITMAP* bitmap, int width)
@@ -194,8 +198,11 @@ BITMAP* draw_intro(const ArtMaps& maps)
     BITMAP* bitmap = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
     vertical_gradient(bitmap, 0, 0, SCREEN_WIDTH - 1, 40, {24, 30, 84}, {250, 150, 80});
     Random random{7u};
-    for (int i = 0; i < 14; ++i)
-        putpixel(bitmap, random_below(random, SCREEN_WIDTH), random_below(random, 14), colour_of({230, 230, 255}));
+    for (int i = 0; i < 14; ++i) {
+        const int y = random_below(random, 14);
+        const int x = random_below(random, SCREEN_WIDTH);
+        putpixel(bitmap, x, y, colour_of({230, 230, 255}));
+    }
     const Rgb silhouette{40, 30, 60};
     rectfill(bitmap, 0, 36, SCREEN_WIDTH - 1, 43, colour_of(silhouette));
     for (int x = 0; x < SCREEN_WIDTH; ++x) {
