@@ -37,8 +37,14 @@ inline void put_u32(std::vector<unsigned char>& out, std::uint32_t value)
     put_u16(out, value >> 16);
 }
 
+inline void set_u16(std::vector<unsigned char>& bytes, std::size_t at, unsigned value)
+{
+    bytes[at] = static_cast<unsigned char>(value & 0xFF);
+    bytes[at + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
+}
+
 inline void set_u32(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t value)
 {
-    for (int i = 0; i < 4; i++)
-        bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
+    set_u16(bytes, at, value & 0xFFFF);
+    set_u16(bytes, at + 2, value >> 16);
 }
