@@ -6,17 +6,6 @@
 #include <algorithm>
 #include <string>
 
-void set_u16(Bytes& bytes, std::size_t at, unsigned value)
-{
-    bytes[at] = value & 255;
-    bytes[at + 1] = (value >> 8) & 255;
-}
-void set_u32(Bytes& bytes, std::size_t at, std::uint32_t value)
-{
-    set_u16(bytes, at, value & 0xFFFF);
-    set_u16(bytes, at + 2, value >> 16);
-}
-
 Bytes write(const TinyModule& m)
 {
     Bytes out;

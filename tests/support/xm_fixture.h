@@ -1,6 +1,8 @@
 // The tests' XM fixture writer: a tiny module written field by field, so that every field can be given any value.
 #pragma once
 
+#include "formats/little_endian.h"  // set_u16 and set_u32 overwrite a value already written
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -8,10 +10,6 @@
 #include <vector>
 
 using Bytes = std::vector<unsigned char>;
-
-// Overwrite a little-endian value at offset `at` of bytes already written.
-void set_u16(Bytes& bytes, std::size_t at, unsigned value);
-void set_u32(Bytes& bytes, std::size_t at, std::uint32_t value);
 
 // A small module written byte by byte, so that every field can be given any value.
 struct TinyModule {
