@@ -81,13 +81,13 @@ RaceState race_at(RacePhase phase)
     QuietStdout quiet;
     race_screen.enter();
     key[KEY_SPACE] = 0;
-    const int walk_on_ticks = phase == pre_race ? 300 : WALK_ON_TICKS + 1;
+    const int walk_on_ticks = phase == RacePhase::pre_race ? 300 : WALK_ON_TICKS + 1;
     for (int t = 0; t < walk_on_ticks; t++)
         race_screen.tick();
-    for (int t = 0; phase != pre_race && race_state.phase != phase && t < 2000; t++) {
+    for (int t = 0; phase != RacePhase::pre_race && race_state.phase != phase && t < 2000; t++) {
         key[KEY_SPACE] = t % 2;
         race_screen.tick();
-        if (phase == running && race_state.distance > 200)
+        if (phase == RacePhase::running && race_state.distance > 200)
             break;
     }
     key[KEY_SPACE] = 0;
@@ -104,9 +104,12 @@ void race_frame(benchmark::State& state)
         race_screen.tick();
         race_screen.draw();
     }
-    state.SetLabel(phase == pre_race ? "walk-on" : phase == running ? "running" : "result");
+    state.SetLabel(phase == RacePhase::pre_race ? "walk-on" : phase == RacePhase::running ? "running" : "result");
 }
-BENCHMARK(race_frame)->Arg(pre_race)->Arg(running)->Arg(finished);
+BENCHMARK(race_frame)
+    ->Arg(int(RacePhase::pre_race))
+    ->Arg(int(RacePhase::running))
+    ->Arg(int(RacePhase::finished));
 
 void enlarge(benchmark::State& state)
 {

@@ -17,16 +17,16 @@ for program in frame_rate_probe bare_enlarge; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tapsprint-probe.XXXXXX")
-xvfb_pid=
 cleanup() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  stop_process "$XVFB_PID"
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# shellcheck source=../tests/support/silent_display.sh
-source "$source_dir/tests/support/silent_display.sh"
-start_silent_display "$work" || { echo "frame_rate_probe.sh: cannot start the display"; exit 1; }
+# shellcheck source=../tests/e2e/lib_base.sh
+source "$source_dir/tests/e2e/lib_base.sh"
+start_display "$work" || { echo "frame_rate_probe.sh: cannot start the display"; exit 1; }
+silence_sound "$work"
 
 cd "$build"
 for ((round = 1; round <= rounds; round++)); do

@@ -1,5 +1,5 @@
 // Google Benchmark of the music's share of start-up: loading a module as the game did before its check, and as it does now.
-#include "core/platform.h"
+#include "platform/platform.h"
 #include "music/music.h"
 #include "music/xm_check.h"
 
@@ -29,8 +29,9 @@ void load_checked(benchmark::State& state, std::string path)
 {
     for (auto _ : state) {
         std::vector<unsigned char> bytes;
-        std::string fault = read_data_file(path.c_str(), MUSIC_MAX_BYTES, bytes);
-        DUH* module = fault.empty() ? load_checked_xm(bytes.data(), bytes.size(), fault) : nullptr;
+        const FileProblem file = read_data_file(path.c_str(), MUSIC_MAX_BYTES, bytes);
+        std::string fault = file.phrase;
+        DUH* module = file.kind == FileError::none ? load_checked_xm(bytes.data(), bytes.size(), fault) : nullptr;
         if (!module)
             state.SkipWithError(("refused: " + fault).c_str());
         unload_duh(module);

@@ -13,18 +13,18 @@ build=$(cd "${TAPSPRINT_BUILD:-$source_dir/build}" && pwd)
 [ -x "$build/tapsprint" ] || { echo "picture_limit_memory.sh: $build/tapsprint is not built"; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tapsprint-memory.XXXXXX")
-xvfb_pid=
 game_pid=
 cleanup() {
   if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  stop_process "$XVFB_PID"
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# shellcheck source=../tests/support/silent_display.sh
-source "$source_dir/tests/support/silent_display.sh"
-start_silent_display "$work" || { echo "picture_limit_memory.sh: cannot start the display"; exit 1; }
+# shellcheck source=../tests/e2e/lib_base.sh
+source "$source_dir/tests/e2e/lib_base.sh"
+start_display "$work" || { echo "picture_limit_memory.sh: cannot start the display"; exit 1; }
+silence_sound "$work"
 
 # make_pictures DIR TYPE: the build's pictures, enlarged to the limit and written in ImageMagick TYPE.
 make_pictures() {

@@ -19,6 +19,9 @@ out=$(cd "${1:-build-windows}" && pwd)
 cache=${TAPSPRINT_WINDOWS_CACHE:-$out/deps}
 mkdir -p "$cache"
 cache=$(cd "$cache" && pwd)
+# Debian's source packages: the test build folder's download cache when the tests run this.
+downloads=${TAPSPRINT_DOWNLOADS:-$cache}/sources
+mkdir -p "$downloads"
 jobs=$(nproc)
 toolchain=$source_dir/cmake/mingw-w64-x86_64.cmake
 windows_files=$source_dir/cmake/windows
@@ -41,9 +44,9 @@ fi
 host=$(cd "$host" && pwd)
 
 # --- Allegro 4.4 and DUMB, cross-built once ------------------------------------------------------
-sources=$(scripts/fetch-debian-source.sh allegro4.4 "$cache/sources")
+sources=$(scripts/fetch-debian-source.sh allegro4.4 "$downloads")
 allegro_tarball=$(ls "$sources"/allegro4.4_*.orig.tar.*)
-sources=$(scripts/fetch-debian-source.sh libdumb "$cache/sources")
+sources=$(scripts/fetch-debian-source.sh libdumb "$downloads")
 dumb_tarball=$(ls "$sources"/libdumb_*.orig.tar.*)
 # Everything that decides what the libraries become; a change to any of it builds them again.
 key=$(cat "$allegro_tarball" "$dumb_tarball" "$toolchain" "$windows_files"/*.patch "$windows_files"/dumb/CMakeLists.txt |

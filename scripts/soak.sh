@@ -20,10 +20,15 @@ for tool in Xvfb xdotool; do
 done
 [ -x "$build/tapsprint" ] || { echo "FAIL: $build/tapsprint is not built"; exit 1; }
 
+# shellcheck source=../tests/e2e/lib_base.sh
+source "$source_dir/tests/e2e/lib_base.sh"
+TAPSPRINT_BUILD=$build
 work=$(mktemp -d "${TMPDIR:-/tmp}/tapsprint-soak.XXXXXX")
-xvfb_pid= game_pid= sampler_pid=
+E2E_WORK=$work
+GAME_OUT=$work/game.out
+game_pid= sampler_pid=
 cleanup() {
-  for pid in "$sampler_pid" "$game_pid" "$xvfb_pid"; do
+  for pid in "$sampler_pid" "$game_pid" "$XVFB_PID"; do
     if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
   done
   if [ -z "${SOAK_KEEP:-}" ]; then rm -rf "$work"; else echo "soak files kept in $work"; fi
@@ -43,18 +48,13 @@ fail() {
 game_alive() { kill -0 "$game_pid" 2>/dev/null; }
 require_alive() { game_alive || fail "the game died (${1:-})"; }
 
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n 1 "$work/display")
+start_display "$work" || fail "Xvfb did not start"
 # Sound goes to ALSA's null device: the music really streams and restarts after every race.
-mkdir -p "$work/config/alsa"
-echo 'pcm.!default { type null }' >"$work/config/alsa/asoundrc"
-export XDG_CONFIG_HOME="$work/config"
+silence_sound "$work"
 
 (cd "$build" && exec ./tapsprint) >"$work/game.out" 2>"$work/game.err" </dev/null &
 game_pid=$!
+GAME_PID=$game_pid
 log "game started (pid $game_pid, seed $seed, $seconds s)"
 
 # Resident memory every 2 s: "seconds rss_kb".
@@ -67,19 +67,14 @@ log "game started (pid $game_pid, seed $seed, $seconds s)"
 ) >"$work/rss" &
 sampler_pid=$!
 
-trace_lines() { wc -l <"$work/game.out"; }
 last_trace() { tail -n 1 "$work/game.out"; }
 races_started() { grep -cx 1 "$work/game.out" || true; }
 rss_now() { awk '/^VmRSS:/ {print $2}' "/proc/$game_pid/status"; }
 
-# Holds a key about 0.12 s: the game reads keys once per 1/30 s tick.
-key() { xdotool keydown "$1" sleep 0.12 keyup "$1"; }
+key() { hold_key "$1"; }
 # Taps Space COUNT times at about RATE taps per second from one xdotool process.
 tap() {
-  local count=$1 rate=$2 half chain=() i
-  half=$(awk -v r="$rate" 'BEGIN{printf "%.3f", 0.5 / r}')
-  for ((i = 0; i < count; i++)); do chain+=(keydown space sleep "$half" keyup space sleep "$half"); done
-  xdotool "${chain[@]}"
+  tap_at "$1" "$(awk -v r="$2" 'BEGIN{printf "%.3f", 0.5 / r}')"
 }
 # Random menu moves on the title, an even number so RUN stays selected.
 menu_moves() {
@@ -100,27 +95,26 @@ wait_walk_on_end() {
   done
 }
 
-# From the result (or a race still running) back into a new walk-on: Space leaves the result,
-# menu moves, Space starts the next race. Fast taps finish a race that is still on.
+# From the result (or a race still running) back into a new walk-on: fast taps finish a race
+# that is still on, Space leaves the result once it has turned black (the title comes back and
+# the music restarts), menu moves, then RUN is made sure of and Space starts the next race.
 start_next_race() {
-  local before attempt
+  local before shot
   before=$(races_started)
-  for attempt in $(seq 12); do
-    require_alive "between races"
-    tap 150 12                # finishes a race still running (about 6 s from standing)
-    sleep 6                   # the result accepts Space only after 160 ticks
-    key space                 # leaves the result for the title (and restarts the music)
-    sleep 1
-    menu_moves
-    ((attempt % 3 == 0)) && key Down   # in case a move was lost and HELP is selected
-    key space
-    sleep 1.5
-    if [ "$(races_started)" -gt "$before" ]; then
-      log "race $(races_started) started"
-      return 0
-    fi
-  done
-  fail "no new race started after 12 attempts (last trace line $(last_trace))"
+  require_alive "between races"
+  shot=$(screenshot race-state)
+  if ! race_over "$shot"; then
+    sprint_to_finish
+  fi
+  wait_for_screen result 60 result_blacked_out
+  key space
+  wait_for_screen title 30 is_title 0
+  menu_moves
+  is_title 0 "$(screenshot title-moved)" || key Down
+  wait_for_screen title-run 30 is_title 0
+  key space
+  wait_for_trace $((before * walk_on_ticks + 1)) 30
+  log "race $(races_started) started"
 }
 
 # Plays the running phase one of several ways.
@@ -134,13 +128,17 @@ play_race() {
 }
 
 # Intro: wait it out or skip it.
-if ((RANDOM % 2)); then sleep 2; key space; else sleep 6.5; fi
-sleep 1
+wait_for_window 60
+# Space held leaves the intro on its first second; the title wants a fresh press.
+skip=$((RANDOM % 2))
+((skip == 0)) || xdotool keydown space
+wait_for_screen title 60 is_title 0
+((skip == 0)) || xdotool keyup space
 menu_moves
+is_title 0 "$(screenshot title-moved)" || key Down
+wait_for_screen title-run 30 is_title 0
 key space
-sleep 1.5
-[ "$(races_started)" -ge 1 ] || { key Down; key space; sleep 1.5; }
-[ "$(races_started)" -ge 1 ] || fail "the first race did not start"
+wait_for_trace 1 30
 
 baseline_kb=
 races_done=0

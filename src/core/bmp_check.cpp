@@ -1,13 +1,11 @@
-// Checks a BMP file's headers before Allegro is allowed to read it.
+// Checks a BMP picture's headers, given as bytes, before Allegro is allowed to read it.
 #include "core/bmp_check.h"
 
-#include "core/platform.h"
+#include "formats/little_endian.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -15,24 +13,11 @@ namespace {
 constexpr std::size_t FILE_HEADER_SIZE = 14;
 constexpr std::uint32_t WINDOWS_HEADER_SIZE = 40;  // Windows 3.x BITMAPINFOHEADER
 constexpr std::uint32_t OS2_HEADER_SIZE = 12;      // OS/2 1.x BITMAPCOREHEADER
-// The largest file a picture of BMP_MAX_PIXELS can take: 32 bits a pixel, the headers, the
-// colour masks and a full palette.
-constexpr std::size_t LARGEST_FILE = std::size_t(BMP_MAX_PIXELS) * 4 + 2048;
 
 constexpr std::uint32_t BI_RGB = 0;
 constexpr std::uint32_t BI_BITFIELDS = 3;
 
 const std::string RESAVE_HINT = BMP_SAVE_ADVICE;
-
-std::uint32_t read_u16(const unsigned char* p) { return p[0] | (p[1] << 8); }
-
-std::uint32_t read_u32(const unsigned char* p)
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
-}
-
-std::int32_t read_s32(const unsigned char* p) { return std::int32_t(read_u32(p)); }
 
 std::string size_text(std::int64_t width, std::int64_t height)
 {
@@ -251,36 +236,8 @@ void normalise_bmp_bytes(std::vector<unsigned char>& bytes)
     const std::uint64_t pixel_bytes = layout.row_bytes * std::uint64_t(layout.height);
     std::memmove(bytes.data() + pixel_start, bytes.data() + layout.pixel_offset, pixel_bytes);
     bytes.resize(pixel_start + pixel_bytes);
-    for (int i = 0; i < 4; i++) {
-        bytes[2 + i] = (bytes.size() >> (8 * i)) & 255;
-        bytes[10 + i] = (pixel_start >> (8 * i)) & 255;
-        if (layout.header_size == WINDOWS_HEADER_SIZE)
-            bytes[FILE_HEADER_SIZE + 32 + i] = (kept_entries >> (8 * i)) & 255;
-    }
-}
-
-std::string read_bmp_file(const char* path, int min_width, int min_height, std::vector<unsigned char>& bytes)
-{
-    std::string problem = read_data_file(path, LARGEST_FILE, bytes);
-    if (problem.rfind("is larger than", 0) == 0)
-        problem += ", too big for a picture of at most " + std::to_string(BMP_MAX_PIXELS) + " pixels";
-    else if (problem == "is missing" && std::filesystem::path(path).is_relative()) {
-        std::error_code error;
-        const std::filesystem::path folder = std::filesystem::current_path(error);
-        if (!error)
-            problem += " in " + folder.string() +
-                       "; " + DATA_FOLDER_ADVICE;
-    } else if (problem == "is not a regular file")
-        problem += "; it must be a BMP picture file";
-    else if (problem.empty())
-        problem = check_bmp_bytes(bytes.data(), bytes.size(), min_width, min_height);
-    if (!problem.empty())
-        bytes.clear();
-    return problem;
-}
-
-std::string check_bmp_file(const char* path, int min_width, int min_height)
-{
-    std::vector<unsigned char> bytes;
-    return read_bmp_file(path, min_width, min_height, bytes);
+    set_u32(bytes, 2, std::uint32_t(bytes.size()));
+    set_u32(bytes, 10, std::uint32_t(pixel_start));
+    if (layout.header_size == WINDOWS_HEADER_SIZE)
+        set_u32(bytes, FILE_HEADER_SIZE + 32, std::uint32_t(kept_entries));
 }

@@ -1,4 +1,4 @@
-// Checks a BMP file's headers before Allegro is allowed to read it.
+// Checks a BMP picture's headers, given as bytes, before Allegro is allowed to read it.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,9 @@
 // under 100 MB; the game itself needs far less (the background, the largest, is 545x60).
 constexpr std::int64_t BMP_MAX_PIXELS = 2000000;
 constexpr const char* BMP_LARGEST_EXAMPLE = "1600x1250";  // a picture of exactly BMP_MAX_PIXELS
+// The largest file a picture of BMP_MAX_PIXELS can take: 32 bits a pixel, the headers, the
+// colour masks and a full palette.
+constexpr std::size_t BMP_MAX_FILE_BYTES = std::size_t(BMP_MAX_PIXELS) * 4 + 2048;
 
 // What to do with a picture the game cannot read, to follow "; ". The command stands on a line
 // of its own in the message box.
@@ -29,11 +32,3 @@ std::string check_bmp_bytes(const unsigned char* data, std::size_t size, int min
 // with the colours Allegro would show: its reader takes their pixels in the processor's byte order.
 // The result passes the check again.
 void normalise_bmp_bytes(std::vector<unsigned char>& bytes);
-
-// Reads a picture file (only if it is a regular file) and checks it; on success bytes holds
-// the whole file, so the picture can be loaded from what was checked. A missing, unreadable or
-// odd file gives its own message; a missing one says in which folder the game looked.
-std::string read_bmp_file(const char* path, int min_width, int min_height, std::vector<unsigned char>& bytes);
-
-// The same, keeping nothing but the verdict.
-std::string check_bmp_file(const char* path, int min_width, int min_height);

@@ -1,49 +1,18 @@
-// Start-up, the picture catalogue, the tick timer and the frame loop that runs one screen.
+// Start-up, the tick timer and the frame loop that runs one screen.
 #include "core/game.h"
 
-#include "core/bmp_check.h"
-#include "core/bmp_load.h"
-#include "core/platform.h"
+#include "core/pictures.h"
 #include "music/music.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
-#include <vector>
 
 BITMAP* back_buffer = nullptr;
-BITMAP* intro_image = nullptr;
-BITMAP* title_image = nullptr;
-BITMAP* background_image = nullptr;
-BITMAP* walk_frames[10] = {};
-BITMAP* run_frames[9] = {};
-BITMAP* companion_frames[6] = {};
-BITMAP* finish_marker = nullptr;
 
 std::atomic<int> pending_ticks{0};
 bool quit_requested = false;
-
-const PictureFile intro_picture_file = {"bmp/intro.bmp", BUFFER_WIDTH, BUFFER_HEIGHT};
-const PictureFile title_picture_file = {"bmp/title.bmp", BUFFER_WIDTH, BUFFER_HEIGHT};
-const PictureFile background_picture_file = {"bmp/background.bmp", 545, BUFFER_HEIGHT};
-const PictureFile sprite_sheet_file = {"bmp/spritesheet.bmp", 70, 34};
-
-// One family of equal frames laid out in a row of the sprite sheet.
-struct SpriteFamily {
-    BITMAP** frames;
-    int count;
-    int top;
-    int width;
-    int height;
-};
-
-static const SpriteFamily sprite_families[] = {
-    {walk_frames, 10, 0, 7, 10},
-    {run_frames, 9, 10, 7, 10},
-    {companion_frames, 6, 20, 5, 6},
-    {&finish_marker, 1, 26, 4, 8},
-};
 
 // How desktops name the game's window; the class is the desktop entry's StartupWMClass.
 static const char* const WINDOW_TITLE = "Tap Sprint";
@@ -133,41 +102,6 @@ void tick_handler()
     pending_ticks++;
 }
 
-BITMAP* load_picture(const PictureFile& file)
-{
-    std::vector<unsigned char> bytes;
-    const std::string problem = read_bmp_file(file.path, file.min_width, file.min_height, bytes);
-    if (!problem.empty()) {
-        // A message that ends with the command to type gets no full stop to copy with it.
-        const std::string advice = BMP_SAVE_ADVICE;
-        const bool ends_with_command = problem.size() >= advice.size() &&
-                                       problem.compare(problem.size() - advice.size(), advice.size(), advice) == 0;
-        fail_start_up(std::string("The picture ") + file.path + " " + problem + (ends_with_command ? "" : "."));
-    }
-    BITMAP* picture = load_checked_bmp(std::move(bytes));
-    if (!picture)
-        fail_start_up(std::string("The picture ") + file.path + " could not be loaded: there is not enough memory for it.");
-    return picture;
-}
-
-static BITMAP* make_bitmap(int width, int height)
-{
-    BITMAP* bitmap = create_bitmap(width, height);
-    if (!bitmap)
-        fail_start_up("Out of memory for a " + std::to_string(width) + "x" + std::to_string(height) + " picture.");
-    return bitmap;
-}
-
-void cut_sprites(BITMAP* sheet)
-{
-    for (const SpriteFamily& family : sprite_families) {
-        for (int i = 0; i < family.count; i++) {
-            family.frames[i] = make_bitmap(family.width, family.height);
-            blit(sheet, family.frames[i], family.width * i, family.top, 0, 0, family.width, family.height);
-        }
-    }
-}
-
 // The display: full screen if the system allows it, otherwise a window whose
 // close button acts like Esc.
 static void set_display()
@@ -206,16 +140,6 @@ void init_game()
     set_display();
     back_buffer = make_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT);
     load_pictures();
-}
-
-void load_pictures()
-{
-    intro_image = load_picture(intro_picture_file);
-    title_image = load_picture(title_picture_file);
-    background_image = load_picture(background_picture_file);
-    BITMAP* sheet = load_picture(sprite_sheet_file);
-    cut_sprites(sheet);
-    destroy_bitmap(sheet);
 }
 
 // After a long pause (a suspended machine, Ctrl+Z) only the last MAX_BACKLOG_TICKS are

@@ -1,4 +1,4 @@
-// Application core: the picture catalogue, the screen record, the tick counter and the frame loop.
+// Application core: start-up, the screen record, the tick counter and the frame loop.
 #pragma once
 
 #include <allegro.h>
@@ -22,28 +22,9 @@ struct Screen {
     void (*draw)();         // draws the whole screen into back_buffer; changes no state
 };
 
-extern BITMAP* back_buffer;          // 80x60 picture every screen draws into, enlarged onto the display
-extern BITMAP* intro_image;          // bmp/intro.bmp; its 80x60 top-left corner is the intro screen
-extern BITMAP* title_image;          // bmp/title.bmp; its 80x60 top-left corner is the title screen
-extern BITMAP* background_image;     // bmp/background.bmp; at least 545x60, scrolled by the race
-extern BITMAP* walk_frames[10];      // 7x10 runner in the walk-on: 1-8 walk cycle, 9 set pose
-extern BITMAP* run_frames[9];        // 7x10 runner in the race: 0 standing, 1-8 run cycle
-extern BITMAP* companion_frames[6];  // 5x6 starter: 0-3 walk cycle, 4 pistol raised, 5 firing
-extern BITMAP* finish_marker;        // 4x8 marker shown beside the runner on the result display
-
+extern BITMAP* back_buffer;             // 80x60 picture every screen draws into, enlarged onto the display
 extern std::atomic<int> pending_ticks;  // ticks signalled by the timer and not yet processed
 extern bool quit_requested;             // Esc has been seen on a tick (or the window closed); never cleared
-
-// Where a picture comes from and the smallest size the game reads of it.
-struct PictureFile {
-    const char* path;
-    int min_width;
-    int min_height;
-};
-extern const PictureFile intro_picture_file;       // bmp/intro.bmp, 80x60
-extern const PictureFile title_picture_file;       // bmp/title.bmp, 80x60
-extern const PictureFile background_picture_file;  // bmp/background.bmp, 545x60
-extern const PictureFile sprite_sheet_file;        // bmp/spritesheet.bmp, 70x34
 
 // Brings up Allegro, sound and music, input, the timer, the display and every picture.
 // Any failure that would leave the game without a display or a picture ends the
@@ -57,16 +38,6 @@ void tick_handler();
 // until the screen says it is finished. A backlog of more than MAX_BACKLOG_TICKS pending
 // ticks is cut to that many; a termination signal counts as Esc.
 void run_screen(const Screen& current);
-
-// Loads a picture after checking its file; ends the program with a clear message on failure.
-BITMAP* load_picture(const PictureFile& file);
-
-// Loads the intro, title and background pictures and the sprite sheet, in that order,
-// and cuts the sheet into the sprite families; the sheet itself is released.
-void load_pictures();
-
-// Cuts the sprite families out of a loaded sprite sheet (which the caller then destroys).
-void cut_sprites(BITMAP* sheet);
 
 // Reports a start-up failure on standard error (on one line) and in a message box (broken into
 // lines by message_box_text), then exits with status 1. A line break in message marks where a

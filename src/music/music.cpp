@@ -1,7 +1,7 @@
 // Background music: one tracker module streamed through DUMB into Allegro's sound output.
 #include "music/music.h"
 
-#include "core/platform.h"
+#include "platform/platform.h"
 #include "music/xm_check.h"
 
 #include <allegro.h>
@@ -21,10 +21,11 @@ static int restart_order = 0;  // where the song goes on after its end
 static DUH* load_music_module()
 {
     std::vector<unsigned char> bytes;
-    std::string fault = read_data_file(MUSIC_PATH, MUSIC_MAX_BYTES, bytes);
-    if (fault == "is missing")
+    const FileProblem file = read_data_file(MUSIC_PATH, MUSIC_MAX_BYTES, bytes);
+    if (file.kind == FileError::missing)
         return nullptr;
-    DUH* module = fault.empty() ? load_checked_xm(bytes.data(), bytes.size(), fault) : nullptr;
+    std::string fault = file.phrase;
+    DUH* module = file.kind == FileError::none ? load_checked_xm(bytes.data(), bytes.size(), fault) : nullptr;
     if (!module)
         std::fprintf(stderr, "tapsprint: music off: %s %s\n", MUSIC_PATH, fault.c_str());
     else

@@ -1,6 +1,8 @@
 // The XM module path: a check that walks a module as DUMB's reader does, then loading and starting what passes.
 #include "music/xm_check.h"
 
+#include "formats/little_endian.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -38,16 +40,6 @@ constexpr unsigned SAMPLE_16BIT = 0x10;
 constexpr unsigned SAMPLE_STEREO = 0x20;
 constexpr unsigned ADPCM_MARK = 0xAD;      // a packer's mark, in a sample header's reserved byte, for 4-bit ADPCM data
 constexpr std::size_t OGG_LENGTH_PREFIX = 4;  // packed samples keep their unpacked length before the Ogg stream
-
-unsigned u16_at(const unsigned char* at)
-{
-    return at[0] | unsigned(at[1]) << 8;
-}
-
-std::uint32_t u32_at(const unsigned char* at)
-{
-    return u16_at(at) | std::uint32_t(u16_at(at + 2)) << 16;
-}
 
 // One pattern cell as the reader unpacks it: which fields are present and their values.
 struct Cell {
@@ -108,12 +100,12 @@ std::string check_pattern(const unsigned char* data, std::size_t size, std::size
 {
     if (size - pos < PATTERN_HEADER_SIZE)
         return "ending inside its header";
-    if (u32_at(data + pos) != PATTERN_HEADER_SIZE)
-        return "with a header of " + std::to_string(u32_at(data + pos)) + " bytes, not 9";
+    if (read_u32(data + pos) != PATTERN_HEADER_SIZE)
+        return "with a header of " + std::to_string(read_u32(data + pos)) + " bytes, not 9";
     if (data[pos + 4] != 0)
         return "with packing type " + std::to_string(data[pos + 4]) + ", not 0";
-    const int rows = static_cast<int>(u16_at(data + pos + 5));
-    const std::size_t packed = u16_at(data + pos + 7);
+    const int rows = static_cast<int>(read_u16(data + pos + 5));
+    const std::size_t packed = read_u16(data + pos + 7);
     pos += PATTERN_HEADER_SIZE;
     if (rows > MAX_ROWS)
         return "with " + std::to_string(rows) + " rows, more than 256";
@@ -150,7 +142,7 @@ bool envelope_fits(const unsigned char* points, int count, unsigned type)
     if (count > MAX_ENVELOPE_POINTS)
         return false;
     for (int i = 0; i < count; i++)
-        if (u16_at(points + 4 * i + 2) > MAX_ENVELOPE_LEVEL)
+        if (read_u16(points + 4 * i + 2) > MAX_ENVELOPE_LEVEL)
             return false;
     return true;
 }
@@ -177,15 +169,15 @@ std::string check_instrument(const unsigned char* data, std::size_t size, std::s
     const std::size_t start = pos;
     if (size - pos < INSTRUMENT_FIRST_PART)
         return "ending inside its header";
-    const std::uint32_t declared = u32_at(data + pos);
-    const int samples = static_cast<int>(u16_at(data + pos + 27));
+    const std::uint32_t declared = read_u32(data + pos);
+    const int samples = static_cast<int>(read_u16(data + pos + 27));
     if (samples > MAX_SAMPLES_PER_INSTRUMENT)
         return "with " + std::to_string(samples) + " samples, more than 16";
     if (samples > 0) {
         if (size - pos < INSTRUMENT_SAMPLED_PART)
             return "ending inside its header";
-        if (u32_at(data + pos + 29) != SAMPLE_HEADER_SIZE)
-            return "with sample headers of " + std::to_string(u32_at(data + pos + 29)) + " bytes, not 40";
+        if (read_u32(data + pos + 29) != SAMPLE_HEADER_SIZE)
+            return "with sample headers of " + std::to_string(read_u32(data + pos + 29)) + " bytes, not 40";
         const unsigned char* envelope = data + pos + 129;
         if (!envelope_fits(envelope, data[pos + 225], data[pos + 233]) ||
             !envelope_fits(envelope + 48, data[pos + 226], data[pos + 234]))
@@ -202,7 +194,7 @@ std::string check_instrument(const unsigned char* data, std::size_t size, std::s
     const std::size_t headers = pos;
     std::uint64_t sample_bytes = 0;
     for (int i = 0; i < samples; i++, pos += SAMPLE_HEADER_SIZE) {
-        const std::uint32_t length = u32_at(data + pos);
+        const std::uint32_t length = read_u32(data + pos);
         if (length > 0 && data[pos + 17] == ADPCM_MARK && !(data[pos + 14] & (SAMPLE_16BIT | SAMPLE_STEREO)))
             return compressed_samples("ADPCM");
         sample_bytes += length;
@@ -211,7 +203,7 @@ std::string check_instrument(const unsigned char* data, std::size_t size, std::s
         return "with samples longer than the rest of the file (" + std::to_string(sample_bytes) + " bytes declared, " +
                std::to_string(size - pos) + " present)";
     for (int i = 0; i < samples; i++) {
-        const std::uint32_t length = u32_at(data + headers + i * SAMPLE_HEADER_SIZE);
+        const std::uint32_t length = read_u32(data + headers + i * SAMPLE_HEADER_SIZE);
         if (starts_ogg_stream(data + pos, length))
             return compressed_samples("Ogg Vorbis");
         pos += length;
@@ -226,24 +218,24 @@ std::string check_xm_bytes(const unsigned char* data, std::size_t size)
     static const char SIGNATURE[] = "Extended Module: ";
     if (size < TITLE_SIZE || std::memcmp(data, SIGNATURE, 17) != 0 || data[37] != 0x1A)
         return "is not an XM module";
-    const unsigned version = u16_at(data + 58);
+    const unsigned version = read_u16(data + 58);
     if (version != 0x0104)
         return "is XM version " + std::to_string(version >> 8) + "." + std::to_string(version & 255) +
                "; only 1.4 is read";
     if (size < TITLE_SIZE + HEADER_SIZE)
         return "ends inside its header";
-    const int orders = static_cast<int>(u16_at(data + 64));
-    const std::uint32_t header = u32_at(data + 60);
+    const int orders = static_cast<int>(read_u16(data + 64));
+    const std::uint32_t header = read_u32(data + 60);
     if (header < HEADER_FIELDS + std::min<unsigned>(orders, MAX_ORDERS))
         return "has a header of " + std::to_string(header) + " bytes, too short for its " + std::to_string(orders) +
                " orders";
     if (header != HEADER_SIZE)
         return "has a header of " + std::to_string(header) + " bytes, not 276";
-    const int channels = static_cast<int>(u16_at(data + 68));
-    const int patterns = static_cast<int>(u16_at(data + 70));
-    const int instruments = static_cast<int>(u16_at(data + 72));
-    const int speed = static_cast<int>(u16_at(data + 76));
-    const int bpm = static_cast<int>(u16_at(data + 78));
+    const int channels = static_cast<int>(read_u16(data + 68));
+    const int patterns = static_cast<int>(read_u16(data + 70));
+    const int instruments = static_cast<int>(read_u16(data + 72));
+    const int speed = static_cast<int>(read_u16(data + 76));
+    const int bpm = static_cast<int>(read_u16(data + 78));
     if (orders < 1 || orders > MAX_ORDERS)
         return "has " + std::to_string(orders) + " orders, outside 1-256";
     if (channels < 1 || channels > MAX_CHANNELS)
@@ -274,8 +266,8 @@ bool widen_xm_header(const unsigned char* data, std::size_t size, std::vector<un
 {
     if (size < TITLE_SIZE + 6)
         return false;
-    const std::uint32_t header = u32_at(data + TITLE_SIZE);
-    const unsigned orders = u16_at(data + TITLE_SIZE + 4);
+    const std::uint32_t header = read_u32(data + TITLE_SIZE);
+    const unsigned orders = read_u16(data + TITLE_SIZE + 4);
     if (header >= HEADER_SIZE || header < HEADER_FIELDS + orders || size - TITLE_SIZE < header)
         return false;
     const unsigned char* rest = data + TITLE_SIZE + header;
@@ -291,8 +283,8 @@ int xm_restart_order(const unsigned char* data, std::size_t size)
 {
     if (size < TITLE_SIZE + HEADER_FIELDS)
         return 0;
-    const unsigned restart = u16_at(data + TITLE_SIZE + 6);
-    return restart < u16_at(data + TITLE_SIZE + 4) ? static_cast<int>(restart) : 0;
+    const unsigned restart = read_u16(data + TITLE_SIZE + 6);
+    return restart < read_u16(data + TITLE_SIZE + 4) ? static_cast<int>(restart) : 0;
 }
 
 DUH* load_checked_xm(const unsigned char* data, std::size_t size, std::string& fault)

@@ -1,17 +1,38 @@
 // The race rules: the scripted walk-on, the Space-driven sprint and the result display.
 #include "screens/race.h"
 
-#include "core/platform.h"
+#include "platform/platform.h"
 #include "screens/screens.h"
 
 #include <algorithm>
 #include <sstream>
 #include <string>
 
-RaceState race_state = {pre_race, 0, 0.0f, 0.0f, 0.0f, true, 0, 0, 0, 0.0f, {-100, 0}, {-100, 0}, false, 0};
-
 constexpr int OFF_PICTURE = -100;
-constexpr int RUNNER_WALK_IN_END = 269;        // the runner's first walk-in ends on this tick
+
+RaceState race_state = {RacePhase::pre_race, 0, 0.0f, 0.0f, 0.0f, true, 0, 0, 0, 0.0f,
+                        {OFF_PICTURE, 0}, {OFF_PICTURE, 0}, false, 0};
+
+// The walk-on's cues, in walk-on ticks: each stage runs from its FIRST to its LAST tick.
+constexpr int RUNNER_WALK_IN_END = 269;        // the runner walks in from the first tick to this one
+constexpr int RUNNER_WALK_TICKS_PER_STEP = 8;  // one pixel, and one frame of the walk cycle, per so many ticks
+constexpr int STARTER_WALK_IN_FIRST = 71;      // the starter walks in
+constexpr int STARTER_WALK_IN_LAST = 379;
+constexpr int STARTER_WALK_TICKS_PER_STEP = 7;
+constexpr int WALK_IN_START_X = -6;            // both walk in from just off the left edge
+constexpr int PISTOL_RAISED_FIRST = 401;       // the starter raises the pistol
+constexpr int PISTOL_RAISED_LAST = 439;
+constexpr int PISTOL_FIRED_FIRST = 441;        // and fires it
+constexpr int PISTOL_FIRED_LAST = 541;
+constexpr int RUNNER_TO_LINE_FIRST = 543;      // the runner steps up to the line, one pixel every sixth tick
+constexpr int RUNNER_TO_LINE_LAST = 649;
+constexpr int RUNNER_TO_LINE_TICKS_PER_STEP = 6;
+constexpr int SET_POSE_FIRST = 651;            // the starter has left; the runner crouches at the line
+constexpr int SET_POSE_LAST = 719;             // the race starts once the walk-on passes WALK_ON_TICKS (720)
+constexpr int STARTER_WALK_CYCLE_LENGTH = 4;   // companion_frames 0-3
+constexpr int STARTER_PISTOL_RAISED = 4;       // companion_frames index
+constexpr int STARTER_FIRING = 5;
+
 constexpr int RESULT_SET_POSE_AFTER = 4 * TICKS_PER_SECOND;  // the runner stands in the set pose from tick 121
 constexpr float PRESS_BOOST = 0.025f;          // acceleration one fresh press adds
 constexpr float START_SPEED = 0.1f;            // a press from (nearly) standing gets going at once
@@ -33,7 +54,7 @@ static void race_enter()
     const int kept_whole_distance = race_state.last_whole_distance;
     const int kept_step_divider = race_state.step_divider;
     race_state = RaceState{};
-    race_state.phase = pre_race;
+    race_state.phase = RacePhase::pre_race;
     race_state.space_latch = true;
     race_state.runner = {OFF_PICTURE, 0};
     race_state.companion = {OFF_PICTURE, 0};
@@ -60,30 +81,30 @@ static void walk_on_tick(RaceState& race)
 
     const int t = race.phase_ticks;
     if (t <= RUNNER_WALK_IN_END) {
-        const int target = t / 8 - 6;
+        const int target = t / RUNNER_WALK_TICKS_PER_STEP + WALK_IN_START_X;
         if (race.runner.x != target) {
             race.runner.x = target;
             step_runner(race.runner);
         }
     }
 
-    if (t >= 71 && t <= 379) {
-        const int target = (t - 70) / 7 - 6;
+    if (t >= STARTER_WALK_IN_FIRST && t <= STARTER_WALK_IN_LAST) {
+        const int target = (t - (STARTER_WALK_IN_FIRST - 1)) / STARTER_WALK_TICKS_PER_STEP + WALK_IN_START_X;
         if (race.companion.x != target) {
             race.companion.x = target;
-            race.companion.frame = (race.companion.frame + 1) % 4;
+            race.companion.frame = (race.companion.frame + 1) % STARTER_WALK_CYCLE_LENGTH;
         }
-    } else if (t >= 401 && t <= 439) {
-        race.companion.frame = 4;
-    } else if (t >= 441 && t <= 541) {
-        race.companion.frame = 5;
-    } else if (t >= 543 && t <= 649) {
-        race.step_divider = (race.step_divider + 1) % 6;
+    } else if (t >= PISTOL_RAISED_FIRST && t <= PISTOL_RAISED_LAST) {
+        race.companion.frame = STARTER_PISTOL_RAISED;
+    } else if (t >= PISTOL_FIRED_FIRST && t <= PISTOL_FIRED_LAST) {
+        race.companion.frame = STARTER_FIRING;
+    } else if (t >= RUNNER_TO_LINE_FIRST && t <= RUNNER_TO_LINE_LAST) {
+        race.step_divider = (race.step_divider + 1) % RUNNER_TO_LINE_TICKS_PER_STEP;
         if (race.step_divider == 0 && race.runner.x <= RUNNER_SCREEN_X - 1) {
             race.runner.x += 1;
             step_runner(race.runner);
         }
-    } else if (t >= 651 && t <= 719) {
+    } else if (t >= SET_POSE_FIRST && t <= SET_POSE_LAST) {
         race.companion.x = OFF_PICTURE;
         race.runner.frame = SET_POSE;
     }
@@ -107,7 +128,7 @@ static void running_tick(RaceState& race)
     race.distance = race.distance + race.speed;
     if (race.distance > RACE_LENGTH) {
         race.distance = RACE_LENGTH;
-        race.phase = finished;
+        race.phase = RacePhase::finished;
         race.runner.frame = FINISH_POSE;
         race.phase_ticks = 0;
     }
@@ -135,16 +156,16 @@ static void result_tick(RaceState& race)
 static void race_tick()
 {
     RaceState& race = race_state;
-    if (race.phase == pre_race && race.phase_ticks > WALK_ON_TICKS)
-        race.phase = running;
+    if (race.phase == RacePhase::pre_race && race.phase_ticks > WALK_ON_TICKS)
+        race.phase = RacePhase::running;
     switch (race.phase) {
-    case pre_race:
+    case RacePhase::pre_race:
         walk_on_tick(race);
         break;
-    case running:
+    case RacePhase::running:
         running_tick(race);
         break;
-    case finished:
+    case RacePhase::finished:
         result_tick(race);
         break;
     }

@@ -1,9 +1,11 @@
 // The race: its phases, its figures and the one record its rules and its drawing share.
 #pragma once
 
+#include "core/pictures.h"  // RACE_LENGTH: the race is as long as the background's track
+
 #include <string>
 
-enum RacePhase {
+enum class RacePhase {
     pre_race = 0,  // the scripted walk-on; Space is ignored
     running = 1,   // Space drives the runner; the race time counts
     finished = 2,  // the result is shown; Space after a delay ends the screen
@@ -15,7 +17,6 @@ struct Actor {
     int frame;  // index into the figure's sprite family
 };
 
-constexpr int RACE_LENGTH = 465;             // background pixels from the start line to the finish
 constexpr int RUNNER_SCREEN_X = 38;          // where the runner stands while the background scrolls
 constexpr int WALK_ON_TICKS = 720;           // the walk-on lasts until phase_ticks passes this
 constexpr int RESULT_SPACE_DELAY = 160;      // Space ends the result display only after this many ticks

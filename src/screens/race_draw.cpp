@@ -29,18 +29,18 @@ void race_draw()
     blit(background_image, back_buffer, static_cast<int>(race.distance), 0, 0, 0, BUFFER_WIDTH, BUFFER_HEIGHT);
 
     switch (race.phase) {
-    case pre_race:
+    case RacePhase::pre_race:
         draw_sprite_at(walk_frames[race.runner.frame], race.runner.x, FIGURE_TOP);
         if (race.companion.x > COMPANION_HIDDEN_AT)
             draw_sprite_at(companion_frames[race.companion.frame], race.companion.x, COMPANION_TOP);
         break;
-    case running:
+    case RacePhase::running:
         draw_sprite_at(race.frame_hold > 0 ? run_frames[race.run_frame + 1] : run_frames[0], RUNNER_SCREEN_X, FIGURE_TOP);
         draw_text(race_time_text(race.race_ticks).c_str(), TIME_X, TIME_Y);
         if (static_cast<int>(race.race_ticks) / PROMPT_BLINK_TICKS % 2 == 0)
             draw_text("space", PROMPT_X, PROMPT_Y);
         break;
-    case finished:
+    case RacePhase::finished:
         if (race.phase_ticks > RESULT_BLACKOUT_AFTER)
             clear_to_color(back_buffer, makecol(0, 0, 0));
         draw_text(race_time_text(race.race_ticks).c_str(), TIME_X, TIME_Y);

@@ -1,26 +1,28 @@
 # Helpers for the music tests: the game in a private Xvfb, its ALSA output recorded from a private PulseAudio null sink.
 #
-# Source this file, then: audio_setup; audio_start_game; drive the game with
-# audio_key / audio_tap_start / audio_wait_line; audio_finish_game; audio_save_wav OUT.wav;
+# Source this file, then: audio_setup; audio_start_game; drive the game with audio_key,
+# audio_sprint, audio_wait_line and the screens of lib_base.sh; audio_finish_game; audio_save_wav OUT.wav;
 # analyse OUT.wav with audio_tool. audio_play_for does the whole run for a game left to play. Every time here is in seconds since the game
 # was exec'd, which is also time 0 of the saved recording.
 # Packages (Debian): xvfb xdotool x11-apps imagemagick pulseaudio pulseaudio-utils
 # libasound2-plugins sox python3-numpy. The scratch folder (recording, logs, game output)
 # is kept when a test fails, or always with AUDIO_KEEP=1.
 
+# shellcheck source-path=SCRIPTDIR source=lib_base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib_base.sh"
 AUDIO_SOURCE=${TAPSPRINT_SOURCE:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 AUDIO_BUILD=${TAPSPRINT_BUILD:-$AUDIO_SOURCE/build}
+TAPSPRINT_BUILD=$AUDIO_BUILD
 AUDIO_RATE=44100
 AUDIO_BPS=$((AUDIO_RATE * 4))  # bytes per second of the recording: s16le, 2 channels
 AUDIO_WORK=
-AUDIO_XVFB_PID='' AUDIO_PULSE_PID='' AUDIO_REC_PID='' AUDIO_GAME_PID='' AUDIO_TAP_PID='' AUDIO_GAME_STATUS=
+AUDIO_PULSE_PID='' AUDIO_REC_PID='' AUDIO_GAME_PID='' AUDIO_GAME_STATUS=
 AUDIO_T_GAME=
 # shellcheck disable=SC2034  # read by the tests: when the game first showed a picture (audio_play_for)
 AUDIO_T_PICTURE=
-# Root runs the game, X and sound ahead of other work on the machine, so that a
-# busy machine starves the stream less (see audio_tool gaps).
-AUDIO_PRIORITY=()
-[ "$(id -u)" -ne 0 ] || AUDIO_PRIORITY=(nice -n -10)
+# The sound server and the recorder run ahead of other work too, so that a busy machine starves
+# the stream less (see audio_tool gaps).
+AUDIO_PRIORITY=("${FOREGROUND_PRIORITY[@]}")
 
 audio_log() { echo "[$(audio_now)] $*" >&2; }
 audio_fail() {
@@ -66,11 +68,11 @@ audio_stop_pid() {
 
 audio_cleanup() {
   local status=$?
-  audio_stop_pid "$AUDIO_TAP_PID"; AUDIO_TAP_PID=
+  audio_stop_pid "$TAPPER_PID"; TAPPER_PID=
   audio_stop_pid "$AUDIO_GAME_PID" group; AUDIO_GAME_PID=
   audio_stop_pid "$AUDIO_REC_PID"; AUDIO_REC_PID=
   audio_stop_pid "$AUDIO_PULSE_PID"; AUDIO_PULSE_PID=
-  audio_stop_pid "$AUDIO_XVFB_PID"; AUDIO_XVFB_PID=
+  audio_stop_pid "$XVFB_PID"; XVFB_PID=
   if [ -n "$AUDIO_WORK" ]; then
     if [ "$status" -ne 0 ] || [ "${AUDIO_KEEP:-0}" = 1 ]; then echo "kept $AUDIO_WORK" >&2; else rm -rf "$AUDIO_WORK"; fi
   fi
@@ -84,12 +86,8 @@ audio_setup() {
   trap audio_cleanup EXIT
   trap 'exit 1' INT TERM HUP
 
-  "${AUDIO_PRIORITY[@]}" Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$AUDIO_WORK/display" 2>"$AUDIO_WORK/xvfb.log" &
-  AUDIO_XVFB_PID=$!
-  for i in $(seq 100); do [ -s "$AUDIO_WORK/display" ] && break; sleep 0.1; done
-  [ -s "$AUDIO_WORK/display" ] || audio_fail "Xvfb did not start: $(tail -n 3 "$AUDIO_WORK/xvfb.log")"
-  DISPLAY=:$(head -n 1 "$AUDIO_WORK/display")
-  export DISPLAY
+  E2E_WORK=$AUDIO_WORK
+  start_display "$AUDIO_WORK" || audio_fail "no display"
 
   # A daemon of our own: no default.pa (-n), no shm, no realtime, no D-Bus, no X.
   mkdir -p "$AUDIO_WORK/run" "$AUDIO_WORK/home" "$AUDIO_WORK/config/alsa"
@@ -141,6 +139,8 @@ audio_start_game() {
   (audio_us >"$AUDIO_WORK/t_game"; cd "$AUDIO_BUILD" && exec "${AUDIO_PRIORITY[@]}" ./tapsprint) \
     >"$AUDIO_WORK/game.out" 2>"$AUDIO_WORK/game.err" </dev/null &
   AUDIO_GAME_PID=$!
+  GAME_PID=$AUDIO_GAME_PID
+  GAME_OUT=$AUDIO_WORK/game.out
   set +m
   while [ ! -s "$AUDIO_WORK/t_game" ]; do sleep 0.005; done
   AUDIO_T_GAME=$(cat "$AUDIO_WORK/t_game")
@@ -149,41 +149,17 @@ audio_start_game() {
 
 audio_game_running() { [ -n "$AUDIO_GAME_PID" ] && kill -0 "$AUDIO_GAME_PID" 2>/dev/null; }
 
-# Waits up to TIMEOUT seconds until the game has drawn something (its full-screen
-# window grabs the keyboard itself, so no focus is needed).
+# audio_wait_picture TIMEOUT: waits until the game's window shows the intro (or the title after it).
 audio_wait_picture() {
-  local timeout=$1 end spread
-  end=$(($(audio_us) + timeout * 1000000))
-  while [ "$(audio_us)" -lt "$end" ]; do
-    audio_game_running || audio_fail "the game exited before showing a picture"
-    if xdotool search --name '^Tap Sprint$' >/dev/null 2>&1; then
-      spread=$(xwd -root -silent | convert xwd:- -format '%[fx:standard_deviation]' info: 2>/dev/null || echo 0)
-      if awk -v s="$spread" 'BEGIN{exit !(s > 0.02)}'; then
-        audio_log "the game shows a picture"
-        return 0
-      fi
-    fi
-    sleep 0.1
-  done
-  audio_fail "the game showed no picture within $timeout s"
+  wait_for_window "$1"
+  wait_for_screen picture "$1" intro_or_title
+  audio_log "the game shows a picture"
 }
 
-# Holds KEY for SECONDS (default 0.1): the game reads keys once per 1/30 s tick.
+# audio_key KEY: hold_key, logged with the time since the game started.
 audio_key() {
   audio_log "key $1"
-  xdotool keydown "$1" sleep "${2:-0.1}" keyup "$1"
-}
-
-# Starts tapping Space N times in the background (~12 taps a second, one xdotool process).
-audio_tap_start() {
-  local n=$1 i chain=()
-  for ((i = 0; i < n; i++)); do chain+=(keydown --delay 0 space sleep 0.04 keyup --delay 0 space sleep 0.04); done
-  xdotool "${chain[@]}" &
-  AUDIO_TAP_PID=$!
-}
-audio_tap_stop() {
-  audio_stop_pid "$AUDIO_TAP_PID"; AUDIO_TAP_PID=
-  xdotool keyup space
+  hold_key "$1"
 }
 
 # Waits up to TIMEOUT seconds for the game to print LINE on stdout.
@@ -204,6 +180,12 @@ audio_above() { awk -v a="$1" -v b="$2" 'BEGIN{exit !(a + 0 > b + 0)}'; }
 
 # The whole screen as a PNG.
 audio_screenshot() { xwd -root -silent | convert xwd:- "png:$1"; }
+
+# audio_sprint: taps Space until the race has reached the finish (sprint_to_finish).
+audio_sprint() {
+  sprint_to_finish
+  audio_log "the race is over"
+}
 
 # Waits up to TIMEOUT seconds for the game to exit; sets AUDIO_GAME_STATUS (stops it on timeout).
 audio_finish_game() {
@@ -228,14 +210,14 @@ audio_finish_game() {
 # the game is still up 10 s after the first.
 audio_play_for() {
   audio_start_game
-  audio_wait_picture 20
+  audio_wait_picture 60
   # shellcheck disable=SC2034
   AUDIO_T_PICTURE=$(audio_now)
   sleep "$1"
   audio_game_running || audio_fail "the game exited by itself"
-  audio_key Escape 0.4
+  audio_key Escape
   for _ in $(seq 100); do audio_game_running || break; sleep 0.1; done
-  ! audio_game_running || audio_key Escape 0.4
+  ! audio_game_running || audio_key Escape
   audio_finish_game 15
   audio_save_wav "$AUDIO_WORK/rec.wav"
   [ "$AUDIO_GAME_STATUS" = 0 ] || audio_fail "the game ended with status $AUDIO_GAME_STATUS after Esc"

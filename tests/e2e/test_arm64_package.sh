@@ -3,6 +3,7 @@
 # with the same pictures and music as this machine's build; then its program, run under qemu in Xvfb,
 # plays a whole game as the amd64 one does (intro pixel for pixel, walk-on trace 1..721, a sprint to the
 # result, Esc gives 0), turns a hostile module into one line and a refused picture into a message box and status 1.
+# labels: packaging cross
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"

@@ -1,5 +1,6 @@
 # Checks that a closed or full standard output, or a closed standard error, neither ends nor stalls the game: the walk-on
 # goes on and Esc still ends it.
+# labels: faults
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -23,7 +24,7 @@ start_game_into() {
   GAME_ERR="$E2E_WORK/$1.stderr"
   : >"$GAME_OUT"
   GAME_STATUS=""
-  (cd "$TAPSPRINT_BUILD" && exec timeout -k 5 150 "$GAME" >"$2" 2>"$GAME_ERR") &
+  (cd "$TAPSPRINT_BUILD" && exec "${FOREGROUND_PRIORITY[@]}" timeout -k 5 150 "$GAME" >"$2" 2>"$GAME_ERR") &
   GAME_PID=$!
 }
 
@@ -44,7 +45,7 @@ start_game_closed_error() {
   GAME_ERR="$E2E_WORK/$1.stderr"
   : >"$GAME_ERR"
   GAME_STATUS=""
-  (cd "$2" && exec timeout -k 5 150 python3 -c '
+  (cd "$2" && exec "${FOREGROUND_PRIORITY[@]}" timeout -k 5 150 python3 -c '
 import os, signal, sys
 signal.signal(signal.SIGPIPE, signal.SIG_DFL)
 reader, writer = os.pipe()

@@ -1,4 +1,5 @@
 # Checks that a crash signal (SIGSEGV, SIGFPE, SIGBUS, SIGILL, SIGABRT, SIGQUIT) on any screen ends the game at once, never a hang.
+# labels: faults
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"

@@ -5,6 +5,7 @@
 # binary packages; then installs it with apt, plays /usr/games/tapsprint in a private X server,
 # purges it and checks that nothing of it is left.
 # It installs into the real system (root only), and purges the package again whatever happens.
+# labels: packaging
 set -euo pipefail
 
 build=${TAPSPRINT_BUILD:?TAPSPRINT_BUILD must name the build folder}

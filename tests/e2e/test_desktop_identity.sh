@@ -2,6 +2,7 @@
 # End-to-end: what the desktop sees of the game. The command line answers --help and --version
 # without a display or sound and refuses anything else; the window, full screen and in the
 # windowed fallback, carries the title and the window class that the desktop entry names.
+# labels: packaging
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 : "${TAPSPRINT_SOURCE:?TAPSPRINT_SOURCE must name the source folder}"
 require_generated_files
@@ -33,18 +34,13 @@ mkdir -p "$E2E_WORK/config/alsa"
 echo 'pcm.!default { type hw card "nosuchcard" }' >"$E2E_WORK/config/alsa/asoundrc"
 
 # ---------------------------------------------------------------------------
-# The command line. Each case: arguments (one string, split on spaces; "EMPTY" is one empty
-# argument), the exit status, and which stream gets the answer: usage, version or nothing.
+# The command line, as the program answers it: which arguments ask for what, and what the usage
+# says, is the unit test command_line_test's table; here each answer once, with and without a
+# display. Each case: arguments, the exit status, and which stream gets the answer.
 cases=(
   "--help|0|usage|nothing"
   "--version|0|version|nothing"
-  "--bogus|2|nothing|usage"
-  "-h|2|nothing|usage"
-  "help|2|nothing|usage"
-  "EMPTY|2|nothing|usage"
   "--help --version|2|nothing|usage"
-  "--version extra|2|nothing|usage"
-  "--help=full|2|nothing|usage"
 )
 
 # answer_is KIND FILE: FILE holds exactly what KIND says.
@@ -52,14 +48,7 @@ answer_is() {
   case $1 in
     nothing) [ ! -s "$2" ] ;;
     version) [ "$(cat "$2")" = "Tap Sprint $version" ] && [ "$(wc -l <"$2")" -eq 1 ] ;;
-    usage)
-      head -n 1 "$2" | grep -q '^Usage: tapsprint ' || return 1
-      local word
-      for word in Space Up Down Esc bmp/intro.bmp bmp/title.bmp bmp/background.bmp bmp/spritesheet.bmp \
-        xm/bgmusic.xm DISPLAY digi_card --help --version; do
-        grep -qF -- "$word" "$2" || return 1
-      done
-      ;;
+    usage) head -n 1 "$2" | grep -q '^Usage: tapsprint ' ;;
   esac
 }
 
@@ -67,7 +56,7 @@ top_windows() { xwininfo -root -children | grep -c '^ *0x' || true; }
 windows_before=$(top_windows)
 for entry in "${cases[@]}"; do
   IFS='|' read -r words status out err <<<"$entry"
-  if [ "$words" = EMPTY ]; then args=(""); else read -r -a args <<<"$words"; fi
+  read -r -a args <<<"$words"
   for display in without with; do
     env_args=(-u DISPLAY)
     [ "$display" = with ] && env_args=(DISPLAY="$DISPLAY")

@@ -6,6 +6,7 @@
 # instrument 0 or a missing one (the player reads past its instrument table), a last cell running past its
 # pattern's data, a FIFO (opening it would block) and a file larger than the size cap; a missing module silences the
 # game without a line. CASES="bpm0 fifo" runs only those.
+# labels: faults audio
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -15,36 +16,13 @@ INTRO_SECONDS=8      # a stalled start-up took 15 s; a sound one shows the intro
 MAX_PEAK_RSS_KB=$((200 * 1024))
 
 require_generated_files
-command -v python3 >/dev/null || fail "python3 is missing"
+[ -x "$TAPSPRINT_BUILD/tests/xm_fixture" ] || fail "the build has no tests/xm_fixture"
 start_xvfb
 
-# write_module PATH CLASS: a small module with one fault of CLASS (or none for "good"), 2 channels.
+# write_module PATH CLASS: the tests' tiny module (tests/support/xm_fixture.h) with one fault of
+# CLASS (or none for "good"), 2 channels.
 write_module() {
-  python3 - "$1" "$2" <<'PYTHON'
-import struct, sys
-path, fault = sys.argv[1], sys.argv[2]
-bpm = {"bpm0": 0, "bpm256": 256}.get(fault, 125)
-# Row 0 plays C-4 on instrument 1; row 1 releases it with a note-off.
-cells = bytes([0x83, 49, 1, 0x80, 0x81, 97, 0x80])
-if fault == "noteoff_instrument0":
-    cells = bytes([0x83, 49, 1, 0x80, 0x83, 97, 0, 0x80])
-elif fault == "noteoff_missing_instrument":
-    cells = bytes([0x83, 49, 1, 0x80, 0x83, 97, 200, 0x80])
-elif fault == "cell_past_data":
-    cells = bytes([0x83, 49, 1, 0x80, 0x80, 0x9f, 49])
-out = b"Extended Module: " + b"hostile".ljust(20, b" ") + b"\x1a" + b"tapsprint test".ljust(20, b" ")
-out += struct.pack("<HIHHHHHHHH", 0x0104, 276, 1, 0, 2, 1, 1, 1, 6, bpm) + bytes(256)
-out += struct.pack("<IBHH", 9, 0, 2, len(cells)) + cells
-sample = bytes([40, 0, 0, 0] * 64)  # deltas: a saw
-# A looped sample is cut at its loop's end by the reader: the long one is not looped, so all of it is read.
-length, loop_type = (0x7FFFFFF0, 0) if fault == "sample_past_file" else (len(sample), 1)
-envelope = struct.pack("<24H", 0, 64, 100, 64, *([0] * 20)) + bytes(48)
-instrument = struct.pack("<I22sBHI", 263, b"saw", 0, 1, 40) + bytes(96) + envelope
-instrument += bytes([2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0]) + struct.pack("<HH", 0, 0)
-instrument = instrument.ljust(263, b"\0")
-header = struct.pack("<IIIBbBBbB22s", length, 0, len(sample), 64, 0, loop_type, 128, 0, 0, b"saw")
-open(path, "wb").write(out + instrument + header + sample)
-PYTHON
+  "$TAPSPRINT_BUILD/tests/xm_fixture" "$1" "$2" || fail "cannot write a $2 module"
 }
 
 # run_case NAME EXPECTED: the game with the module in place shows the intro, keeps its memory small,

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end: `cmake --install` into a staging folder (DESTDIR) and under a second prefix, checks the
 # layout and the metadata, then plays each installed launcher in a private X server from an unrelated folder.
+# labels: packaging
 set -euo pipefail
 
 build=${TAPSPRINT_BUILD:?TAPSPRINT_BUILD must name the build folder}

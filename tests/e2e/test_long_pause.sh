@@ -1,4 +1,5 @@
 # Checks that after a long pause (the game stopped, then continued) at most two seconds of missed ticks are run at once.
+# labels: faults
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 # Checks that the game ends promptly with status 1 and one line on standard error when its X server goes away, on every screen, every time.
+# labels: faults
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"

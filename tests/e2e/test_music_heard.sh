@@ -7,6 +7,7 @@
 #  - sox stats: a sane level, no clipping, loudness that changes with the beat;
 #  - the sound is pitched (correlates with itself a period later), not noise;
 #  - once the game has exited the recording is silent (the sound was the game's).
+# labels: audio
 set -euo pipefail
 # shellcheck source=tests/e2e/audio_lib.sh
 source "$(dirname "$0")/audio_lib.sh"
@@ -21,7 +22,7 @@ MIN_TONAL=0.4        # audio_tool tonal (the tune ~0.7, noise of any colour ~0.1
 
 audio_setup
 audio_start_game
-audio_wait_picture 20
+audio_wait_picture 60
 T_PICTURE=$(audio_now)
 FROM=$(audio_sum "$T_PICTURE" 0.5)
 TO=$(audio_sum "$T_PICTURE" 9)

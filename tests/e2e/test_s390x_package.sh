@@ -2,6 +2,7 @@
 # End-to-end: the s390x package, cross-built with its unit tests run under qemu: on a big-endian machine the
 # picture and module checks, the module player and the asset generator's little-endian readers and writers all
 # pass, the generator writes byte for byte this machine's pictures and music, and lintian accepts the package.
+# labels: packaging cross
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"

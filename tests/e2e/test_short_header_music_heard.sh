@@ -6,6 +6,7 @@
 # recorded (audio_lib.sh); about 7 s after the intro appears, Esc. Measured from the tune's first sound: the
 # loudest 0.5 s window of the first pass, and of the two stretches 2-4 s and 4-6.5 s (each holds the next pass),
 # must be louder than the quietest the game's own tune allows; stderr must hold no "music off" line.
+# labels: audio
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 : "${TAPSPRINT_BUILD:?TAPSPRINT_BUILD must name the build folder}"
@@ -20,25 +21,8 @@ trap 'rm -rf "$play"' EXIT
 mkdir -p "$play/xm"
 cp -r "$build/bmp" "$play/"
 ln -s "$build/tapsprint" "$play/tapsprint"
-python3 - "$play/xm/bgmusic.xm" "$F00_ROW" <<'PYTHON'
-import struct, sys
-path, f00_row = sys.argv[1], int(sys.argv[2])
-orders = 1
-rows = [bytes([0x80])] * 16
-rows[0] = bytes([0x83, 61, 1])          # C-5 on instrument 1
-rows[11] = bytes([0x81, 97])            # note-off: the envelope is off, so the note stops at once
-rows[f00_row] = bytes([0x98, 0x0F, 0])  # F00: speed 0
-cells = b"".join(rows)
-out = b"Extended Module: " + b"short header".ljust(20, b" ") + b"\x1a" + b"tapsprint test".ljust(20, b" ")
-# version, header size (20 + orders), orders, restart, channels, patterns, instruments, flags, speed, BPM; order table
-out += struct.pack("<HIHHHHHHHH", 0x0104, 20 + orders, orders, 0, 1, 1, 1, 1, 6, 125) + bytes(orders)
-out += struct.pack("<IBHH", 9, 0, len(rows), len(cells)) + cells
-sample = bytes([0] + [8] * 31)  # deltas: a saw of 32 samples, looped
-instrument = struct.pack("<I22sBHI", 263, b"saw", 0, 1, 40)  # the rest 0: envelopes off
-instrument = instrument.ljust(263, b"\0")
-header = struct.pack("<IIIBbBBbB22s", len(sample), 0, len(sample), 64, 0, 1, 128, 0, 0, b"saw")
-open(path, "wb").write(out + instrument + header + sample)
-PYTHON
+# The module (tests/tools/xm_fixture.cpp): F00 on row F00_ROW.
+"$build/tests/xm_fixture" "$play/xm/bgmusic.xm" short_header_f00 || { echo "FAIL: cannot write the module"; exit 1; }
 
 TAPSPRINT_BUILD=$play
 # shellcheck source=tests/e2e/audio_lib.sh

@@ -4,6 +4,7 @@
 #  - ALSA pointed at a card that does not exist: without the file ALSA complains on stderr (this
 #    shows the check can fail), with it not one ALSA line; the game shows its intro and ends on Esc;
 #  - ALSA recorded through a private sound server: with the file the recording stays silent.
+# labels: audio
 set -euo pipefail
 # shellcheck source=tests/e2e/audio_lib.sh
 source "$(dirname "$0")/audio_lib.sh"
@@ -23,7 +24,7 @@ run_without_card() {
   (cd "$AUDIO_BUILD" && exec env -u PULSE_SERVER HOME="$home" XDG_CONFIG_HOME="$AUDIO_WORK/no-card" ./tapsprint) \
     >"$AUDIO_WORK/$name.out" 2>"$AUDIO_WORK/$name.err" </dev/null &
   AUDIO_GAME_PID=$!
-  audio_wait_picture 30
+  audio_wait_picture 60
   audio_key Escape
   audio_finish_game 15
   [ "$AUDIO_GAME_STATUS" = 0 ] || audio_fail "$name: the game ended with status $AUDIO_GAME_STATUS after Esc"
@@ -39,7 +40,7 @@ echo "with the file: stderr empty"
 
 export HOME=$PLAYER_HOME
 audio_start_game
-audio_wait_picture 20
+audio_wait_picture 60
 sleep 5
 audio_game_running || audio_fail "the game exited by itself"
 audio_key Escape

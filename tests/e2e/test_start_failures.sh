@@ -1,4 +1,5 @@
 # Checks that broken pictures and a missing display end the game with status 1 and a clear message, and a broken module only silences it.
+# labels: faults
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"

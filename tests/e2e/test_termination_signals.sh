@@ -1,4 +1,5 @@
 # Checks that Ctrl+C, kill and logout (SIGINT, SIGTERM, SIGHUP) end the game as Esc does, on every screen, every time.
+# labels: faults
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"

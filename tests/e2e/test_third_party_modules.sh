@@ -1,4 +1,5 @@
 # Modules that nobody here wrote, taken from Debian's game data packages, load and play through the game's music code.
+# labels: audio
 set -euo pipefail
 probe="$TAPSPRINT_BUILD/tests/module_probe"
 # shellcheck source=tests/support/debian_modules.sh
@@ -6,7 +7,7 @@ source "$(dirname "$0")/../support/debian_modules.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-listed=$(debian_modules "$work/debian") || { echo "FAIL: could not download ${DEBIAN_MODULE_PACKAGES[*]}"; exit 1; }
+listed=$(debian_modules) || { echo "FAIL: could not download ${DEBIAN_MODULE_PACKAGES[*]}"; exit 1; }
 mapfile -t modules <<<"$listed"
 dali=$(printf '%s\n' "${modules[@]}" | grep -c '/dali\.xm$' || true)
 [ "$dali" -eq 1 ] || { echo "FAIL: dali.xm not found in njam-data"; exit 1; }

@@ -5,6 +5,7 @@
 # Xvfb with its sound recorded from a private PulseAudio null sink (audio_lib.sh); 5 s after the intro appears, Esc.
 # The loudest 0.5 s window from 0.5 s to 5 s after the intro must be louder than the quietest the game's own tune
 # allows (a module may open quietly), and stderr must hold no "music off" line.
+# labels: audio
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 : "${TAPSPRINT_BUILD:?TAPSPRINT_BUILD must name the build folder}"
@@ -16,7 +17,7 @@ WINDOW_LEVEL=0.003  # least rms of the loudest 0.5 s window (the game's tune mea
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tapsprint-modules.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-listed=$(debian_modules "$work/debian") || { echo "FAIL: could not download ${DEBIAN_MODULE_PACKAGES[*]}"; exit 1; }
+listed=$(debian_modules) || { echo "FAIL: could not download ${DEBIAN_MODULE_PACKAGES[*]}"; exit 1; }
 mapfile -t modules <<<"$listed"
 [ "${#modules[@]}" -ge 7 ] || { echo "FAIL: expected 7 modules from ${DEBIAN_MODULE_PACKAGES[*]}, found ${#modules[@]}"; exit 1; }
 

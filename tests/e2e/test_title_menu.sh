@@ -1,4 +1,5 @@
 # Checks the title menu: Down selects HELP and shows the help panel, Space there does nothing, Up and Space start the race.
+# labels: smoke
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"

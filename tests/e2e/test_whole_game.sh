@@ -1,4 +1,5 @@
 # Plays a whole game as a player would (intro, title, walk-on, sprint, result, title again), and quits from the title.
+# labels: smoke
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"

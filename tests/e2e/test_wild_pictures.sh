@@ -1,4 +1,5 @@
 # Pictures saved the way other programs save theirs, shown right by the real game: a 16-bit picture with a palette before its pixels, and an 8-bit one using colours beyond its palette, the same on every run.
+# labels: faults
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 # Plays the Windows game under Wine as a player would (intro, title, race, result, title, Esc) and checks its start-up failures and its start without a sound device.
+# labels: windows
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 # Cross-builds the Windows game and checks its .zip: what it holds, and that TapSprint.exe is a GUI program with icon and version that needs only system DLLs.
+# labels: windows packaging
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"

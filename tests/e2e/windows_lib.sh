@@ -11,8 +11,7 @@ PULSE_PID=""
 # Root runs Wine's server and the game ahead of other work on the machine, as the music tests do
 # for the Linux game: under Wine each key press passes through the server and two of the game's
 # threads before a tick reads it.
-WINE_PRIORITY=()
-[ "$(id -u)" -ne 0 ] || WINE_PRIORITY=(nice -n -10)
+WINE_PRIORITY=("${FOREGROUND_PRIORITY[@]}")
 
 # build_windows_package: cross-builds (libraries reused when cached) and unpacks the .zip.
 build_windows_package() {

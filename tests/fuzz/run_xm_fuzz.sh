@@ -18,6 +18,7 @@ source_dir=$(cd "$here/../.." && pwd)
 seconds=${1:-40}
 build=$(cd "${2:-${TAPSPRINT_BUILD:-$source_dir/build}}" && pwd)
 work="$build/fuzz/xm"
+downloads=${TAPSPRINT_DOWNLOADS:-$build/downloads}  # the build folder's download cache
 corpus="$work/corpus"
 artifacts="$work/artifacts"
 library="$work/libdumb-sanitized.a"
@@ -28,11 +29,11 @@ for tool in clang clang++ dpkg-deb apt-get python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh test installs it)"; exit 1; }
 done
 [ -s "$build/xm/bgmusic.xm" ] || { echo "FAIL: no generated module at $build/xm/bgmusic.xm"; exit 1; }
-mkdir -p "$work" "$corpus" "$artifacts" "$work/seeds"
+mkdir -p "$work" "$corpus" "$artifacts" "$work/seeds" "$downloads/sources"
 
 if [ ! -s "$library" ]; then
   echo "building DUMB from Debian's source package with sanitizers (once)"
-  sources=$("$source_dir/scripts/fetch-debian-source.sh" libdumb "$work/source-cache")
+  sources=$("$source_dir/scripts/fetch-debian-source.sh" libdumb "$downloads/sources")
   rm -rf "$work/dumb" "$work/objects" && mkdir -p "$work/dumb" "$work/objects"
   tar -xf "$sources"/libdumb_*.orig.tar.* -C "$work/dumb" --strip-components=1
   find "$work/dumb/src/core" "$work/dumb/src/helpers" "$work/dumb/src/it" -name '*.c' -print0 |
@@ -42,11 +43,12 @@ if [ ! -s "$library" ]; then
 fi
 # Debian's own dumb.h declares the same library as the upstream tarball's, in a form C++ compiles.
 clang++ -std=c++17 -O1 -g -Wall -Wextra "${sanitizers[@]}" -fsanitize=fuzzer -I"$source_dir/src" \
-  "$here/xm_module_fuzz.cpp" "$source_dir/src/music/xm_check.cpp" "$library" -lm -o "$program"
+  -I"$source_dir/tests/support" "$here/xm_module_fuzz.cpp" "$source_dir/tests/support/module_render.cpp" \
+  "$source_dir/src/music/xm_check.cpp" "$library" -lm -o "$program"
 
 # shellcheck source=tests/support/debian_modules.sh
 source "$source_dir/tests/support/debian_modules.sh"
-listed=$(debian_modules "$work/debian") || { echo "FAIL: could not download ${DEBIAN_MODULE_PACKAGES[*]}"; exit 1; }
+listed=$(debian_modules "$downloads/debian-modules") || { echo "FAIL: could not download ${DEBIAN_MODULE_PACKAGES[*]}"; exit 1; }
 mapfile -t modules <<<"$listed"
 cp "$build/xm/bgmusic.xm" "${modules[@]}" "$work/seeds/"
 # Each seed once more with its header cut to 20 + its orders, as the most used tracker saves it, so that

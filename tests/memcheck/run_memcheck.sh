@@ -8,12 +8,13 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../e2e/lib_base.sh
+source "$here/../e2e/lib_base.sh"
 build=$(cd "${1:-${TAPSPRINT_BUILD:-$here/../../build}}" && pwd)
 suppressions="$here/valgrind.supp"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tapsprint-memcheck.XXXXXX")
-xvfb_pid=
 cleanup() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  stop_process "$XVFB_PID"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -48,11 +49,9 @@ done
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   echo "FAIL: Xvfb and xdotool are needed for the game under memcheck"; exit 1
 fi
-# shellcheck source=../support/silent_display.sh
-source "$here/../support/silent_display.sh"
-start_silent_display "$work" || { echo "FAIL: cannot start the display"; exit 1; }
+start_display "$work" || { echo "FAIL: cannot start the display"; exit 1; }
+silence_sound "$work"
 
-key() { xdotool keydown "$1" sleep 0.4 keyup "$1"; }
 valgrind "${valgrind_options[@]}" ./tapsprint >"$work/game.out" 2>"$work/game.log" </dev/null &
 game_pid=$!
 # Start-up under valgrind is slow: Space until the walk-on prints (a press leaves the intro
@@ -60,16 +59,16 @@ game_pid=$!
 for _ in $(seq 60); do
   [ -s "$work/game.out" ] && break
   kill -0 "$game_pid" 2>/dev/null || break
-  key space
+  hold_key space
   sleep 1
 done
 for _ in $(seq 300); do [ "$(wc -l <"$work/game.out")" -ge 60 ] && break; sleep 0.1; done
-# A frame under valgrind can outlast a short key press, so Esc is held for a second, again
-# until the game has gone.
+# A frame under valgrind (many times slower) can outlast the usual press, so Esc is held
+# for a second, again until the game has gone.
 status=0
 for _ in $(seq 30); do
   kill -0 "$game_pid" 2>/dev/null || break
-  xdotool keydown Escape sleep 1 keyup Escape
+  hold_key Escape 1
   for _ in $(seq 20); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
 done
 if kill -0 "$game_pid" 2>/dev/null; then

@@ -1,7 +1,7 @@
 // Writes BMP pictures byte by byte, in forms the tests need and Allegro's save_bmp does not make.
 #include "bmp_writer.h"
 
-#include "music_xm.h"  // the little-endian appenders
+#include "formats/little_endian.h"
 
 namespace {
 

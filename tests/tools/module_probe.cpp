@@ -1,4 +1,5 @@
 // module_probe DIR: plays DIR/xm/bgmusic.xm through the game's music code and reports how loud it is.
+#include "module_render.h"
 #include "music/music.h"
 
 #include <allegro.h>
@@ -14,20 +15,14 @@
 // and returns the root mean square level of `seconds` of it, as a fraction of full scale.
 static double rendered_level(DUH* module, int seconds, bool& clipped)
 {
-    DUH_SIGRENDERER* renderer = duh_start_sigrenderer(module, 0, MUSIC_CHANNELS, 0);
-    if (!renderer)
-        return 0.0;
-    const long samples = long(seconds) * MUSIC_RATE;
-    std::vector<short> pcm(samples);
-    const long got = duh_render(renderer, 16, 0, MUSIC_VOLUME, 65536.0f / MUSIC_RATE, samples, pcm.data());
-    duh_end_sigrenderer(renderer);
+    const std::vector<short> pcm = render_as_game(module, long(seconds) * MUSIC_RATE);
     double sum = 0.0;
     clipped = false;
-    for (long i = 0; i < got; i++) {
-        sum += double(pcm[i]) * pcm[i];
-        clipped = clipped || pcm[i] == 32767 || pcm[i] == -32768;
+    for (short s : pcm) {
+        sum += double(s) * s;
+        clipped = clipped || s == 32767 || s == -32768;
     }
-    return got > 0 ? std::sqrt(sum / got) / 32768.0 : 0.0;
+    return pcm.empty() ? 0.0 : std::sqrt(sum / double(pcm.size())) / 32768.0;
 }
 
 int main(int argc, char** argv)

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -191,13 +195,35 @@ TEST_F(FrameLoop, DisplayIsTheBackBufferEnlargedEightTimes)
     EXPECT_EQ(mismatches, 0);
 }
 
-TEST_F(FrameLoop, TickHandlerOnlyCountsATick)
+// A screen that finishes once the timer thread has stopped and every tick it counted has run.
+std::atomic<bool> timer_done{false};
+bool drained_is_finished() { return timer_done && pending_ticks == 0; }
+const Screen drained_screen = {probe_enter, drained_is_finished, probe_tick, probe_draw};
+
+// The timer calls tick_handler on a thread of its own, while the loop works ticks off: each tick
+// it counts is run exactly once (none lost, none twice), and it runs nothing of the screen itself.
+TEST_F(FrameLoop, TicksCountedOnTheTimersThreadRunExactlyOnce)
 {
-    pending_ticks = 7;
-    tick_handler();
-    tick_handler();
-    EXPECT_EQ(pending_ticks, 9);
-    EXPECT_TRUE(calls.empty());
+    const int fired = MAX_BACKLOG_TICKS - 1;  // fewer than a backlog that would be cut
+    for (int round = 0; round < 40; round++) {
+        SCOPED_TRACE(round);
+        calls.clear();
+        ticks_seen = 0;
+        pending_ticks = 0;
+        timer_done = false;
+        // Ticks come at uneven moments, many of them while the loop is running earlier ones.
+        std::thread timer([fired, round] {
+            for (int i = 0; i < fired; i++) {
+                tick_handler();
+                std::this_thread::sleep_for(std::chrono::microseconds((i * 7 + round * 13) % 300));
+            }
+            timer_done = true;
+        });
+        run_screen(drained_screen);
+        timer.join();
+        ASSERT_EQ(ticks_seen, fired);
+        ASSERT_EQ(std::count(calls.begin(), calls.end(), "tick"), fired);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The game's signal handling and its never-blocking trace output, each tried in a child process, and its data-file reading.
+// The platform layer: data files read with a kind of error, signal handling and the never-blocking trace output.
 #include "core/game.h"
-#include "core/platform.h"
+#include "platform/platform.h"
 #include "headless.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +19,37 @@
 #include <vector>
 
 namespace {
+
+// Each way a data file can fail comes with its own kind, which is what callers act on.
+TEST(DataFiles, EachProblemHasItsKindAndItsPhrase)
+{
+    char pattern[] = "/tmp/datafiles.XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    std::ofstream(folder + "/ten.bin", std::ios::binary) << "0123456789";
+    ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        std::size_t limit;
+        FileError kind;
+        std::string phrase;
+    };
+    const Case cases[] = {
+        {folder + "/ten.bin", 10, FileError::none, ""},
+        {folder + "/nothing.bin", 10, FileError::missing, "is missing"},
+        {folder + "/ten.bin/below", 10, FileError::missing, "is missing"},
+        {folder, 10, FileError::not_regular, "is not a regular file"},
+        {folder + "/fifo", 10, FileError::not_regular, "is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + ", limit " + std::to_string(c.limit));
+        std::vector<unsigned char> bytes = {1, 2, 3};
+        const FileProblem problem = read_data_file(c.path.c_str(), c.limit, bytes);
+        EXPECT_EQ(problem.kind, c.kind);
+        EXPECT_EQ(problem.phrase, c.phrase);
+        EXPECT_EQ(bytes.size(), c.kind == FileError::none ? 10u : 0u);
+    }
+    std::filesystem::remove_all(folder);
+}
 
 // A screen that finishes only when quit is requested, so a frame loop it runs ends on a
 // termination request or not at all.
@@ -137,13 +169,15 @@ TEST(DataFiles, AreReadUpToTheirSizeCapAndNoFurther)
     for (const DataFile& file : cases) {
         SCOPED_TRACE(file.name);
         std::vector<unsigned char> bytes = {1};
-        const std::string problem = read_data_file(file.path.c_str(), file.limit, bytes);
+        const FileProblem problem = read_data_file(file.path.c_str(), file.limit, bytes);
         if (file.read) {
-            EXPECT_EQ(problem, "");
+            EXPECT_EQ(problem.kind, FileError::none);
+            EXPECT_EQ(problem.phrase, "");
             EXPECT_GT(bytes.size(), 0u);
             EXPECT_LE(bytes.size(), file.limit);
         } else {
-            EXPECT_EQ(problem, "is larger than " + std::to_string(file.limit >> 20) + " MB");
+            EXPECT_EQ(problem.kind, FileError::too_large);
+            EXPECT_EQ(problem.phrase, "is larger than " + std::to_string(file.limit >> 20) + " MB");
             EXPECT_TRUE(bytes.empty());
         }
     }

@@ -82,7 +82,7 @@ void choose_next_keys()
     Player& p = session.player;
     const int next_tick = session.ticks + 1;
     bool space;
-    if (p.determined_after && race_state.phase == running && session.running_ticks >= p.determined_after)
+    if (p.determined_after && race_state.phase == RacePhase::running && session.running_ticks >= p.determined_after)
         space = next_tick % 2 == 0;
     else if (p.tap_period)
         space = next_tick % p.tap_period < p.tap_down_ticks;
@@ -173,7 +173,7 @@ void checked_race_enter()
 {
     race_screen.enter();
     session.running_ticks = 0;
-    if (race_state.phase != pre_race || race_state.phase_ticks != 0 || race_state.distance != 0.0f || race_state.race_over)
+    if (race_state.phase != RacePhase::pre_race || race_state.phase_ticks != 0 || race_state.distance != 0.0f || race_state.race_over)
         fail("the race does not start from the walk-on at distance 0");
     choose_next_keys();
     queue_ticks();
@@ -191,15 +191,21 @@ bool checked_race_is_finished()
     return finished;
 }
 
+// The phase as its number, 0 for the walk-on to 2 for the result, for ordering and messages.
+int phase_number(RacePhase phase)
+{
+    return static_cast<int>(phase);
+}
+
 void check_race_step(const RaceState& before, const RaceState& after, bool space_down)
 {
     if (after.phase < before.phase)
-        fail("the phase went back from " + std::to_string(before.phase) + " to " + std::to_string(after.phase));
-    if (after.phase > before.phase + 1)
-        fail("the phase skipped from " + std::to_string(before.phase) + " to " + std::to_string(after.phase));
-    if (before.phase == pre_race && after.phase == running && before.phase_ticks != WALK_ON_TICKS + 1)
+        fail("the phase went back from " + std::to_string(phase_number(before.phase)) + " to " + std::to_string(phase_number(after.phase)));
+    if (phase_number(after.phase) > phase_number(before.phase) + 1)
+        fail("the phase skipped from " + std::to_string(phase_number(before.phase)) + " to " + std::to_string(phase_number(after.phase)));
+    if (before.phase == RacePhase::pre_race && after.phase == RacePhase::running && before.phase_ticks != WALK_ON_TICKS + 1)
         fail("running began after walk-on tick " + std::to_string(before.phase_ticks));
-    if (after.phase == pre_race && after.phase_ticks != before.phase_ticks + 1)
+    if (after.phase == RacePhase::pre_race && after.phase_ticks != before.phase_ticks + 1)
         fail("walk-on tick " + std::to_string(after.phase_ticks) + " follows " + std::to_string(before.phase_ticks));
     if (!(after.distance >= 0.0f && after.distance <= float(RACE_LENGTH)))
         fail("distance " + std::to_string(after.distance) + " outside 0 to 465");
@@ -209,16 +215,16 @@ void check_race_step(const RaceState& before, const RaceState& after, bool space
         fail("negative speed " + std::to_string(after.speed));
     if (!(after.boost >= 0.0f))
         fail("negative boost " + std::to_string(after.boost));
-    if (after.phase == pre_race && after.runner.x > RUNNER_SCREEN_X)
+    if (after.phase == RacePhase::pre_race && after.runner.x > RUNNER_SCREEN_X)
         fail("runner at x " + std::to_string(after.runner.x) + " in the walk-on");
-    if (after.phase == finished && after.distance != float(RACE_LENGTH))
+    if (after.phase == RacePhase::finished && after.distance != float(RACE_LENGTH))
         fail("finished at distance " + std::to_string(after.distance));
     if (before.race_over && !after.race_over)
         fail("race_over was cleared");
     if (!before.race_over && after.race_over &&
-        !(before.phase == finished && after.phase_ticks > RESULT_SPACE_DELAY && space_down))
+        !(before.phase == RacePhase::finished && after.phase_ticks > RESULT_SPACE_DELAY && space_down))
         fail("the race ended on result tick " + std::to_string(after.phase_ticks) +
-             (space_down ? " with Space" : " without Space") + " in phase " + std::to_string(before.phase));
+             (space_down ? " with Space" : " without Space") + " in phase " + std::to_string(phase_number(before.phase)));
 }
 
 void checked_race_tick()
@@ -228,7 +234,7 @@ void checked_race_tick()
     const RaceState before = race_state;
     const bool space_down = key[KEY_SPACE];
     race_screen.tick();
-    if (race_state.phase == running)
+    if (race_state.phase == RacePhase::running)
         session.running_ticks++;
     check_race_step(before, race_state, space_down);
     choose_next_keys();

@@ -166,7 +166,7 @@ TEST_F(RaceDrawing, RunningScrollsTheBackgroundAndKeepsTheRunnerAt38)
     };
     for (const Case& c : std::vector<Case>{{0.5f, 0, 30, 1}, {123.9f, 4, 1, 5}, {300.2f, 7, 0, 0}, {464.99f, 2, -5, 0}}) {
         SCOPED_TRACE("distance " + std::to_string(c.distance));
-        race_state.phase = running;
+        race_state.phase = RacePhase::running;
         race_state.distance = c.distance;
         race_state.run_frame = c.run_frame;
         race_state.frame_hold = c.frame_hold;
@@ -185,7 +185,7 @@ TEST_F(RaceDrawing, TimeTextUsesTheStreamFormat)
         const char* text;
     };
     for (const Case& c : std::vector<Case>{{1, "0.0166667"}, {45, "0.75"}, {450, "7.5"}, {101, "1.68333"}, {782, "13.0333"}}) {
-        race_state.phase = running;
+        race_state.phase = RacePhase::running;
         race_state.race_ticks = c.race_ticks;
         EXPECT_EQ(race_time_text(c.race_ticks), c.text);
         race_screen.draw();
@@ -195,7 +195,7 @@ TEST_F(RaceDrawing, TimeTextUsesTheStreamFormat)
 
 TEST_F(RaceDrawing, PromptBlinksEveryTenRunningTicks)
 {
-    race_state.phase = running;
+    race_state.phase = RacePhase::running;
     for (int t = 1; t <= 45; t++) {
         race_state.race_ticks = float(t);
         race_screen.draw();
@@ -221,7 +221,7 @@ TEST_F(RaceDrawing, ResultDisplayPosesMarkerAndBlackout)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("result tick " + std::to_string(c.phase_ticks));
-        race_state.phase = finished;
+        race_state.phase = RacePhase::finished;
         race_state.distance = 465;
         race_state.race_ticks = 101;
         race_state.runner = {38, c.runner_frame};

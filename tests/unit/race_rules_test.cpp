@@ -32,7 +32,7 @@ protected:
         for (int i = 0; i < 721; i++)
             race_screen.tick();
         ::testing::internal::GetCapturedStdout();
-        ASSERT_EQ(race_state.phase, pre_race);
+        ASSERT_EQ(race_state.phase, RacePhase::pre_race);
     }
 
     static void tick_with_space(bool down)
@@ -47,7 +47,7 @@ protected:
     {
         for (int t = 1; t <= limit; t++) {
             tick_with_space(pressed(t));
-            if (race_state.phase == finished)
+            if (race_state.phase == RacePhase::finished)
                 return t;
         }
         return 0;
@@ -149,7 +149,7 @@ TEST_F(RaceRules, SteadyRunnerAdvancesTheRunCycleEvery21Ticks)
     std::vector<int> advances;
     std::vector<int> frames;
     int last_frame = race_state.run_frame;
-    for (int t = 1; t <= 200 && race_state.phase != finished; t++) {
+    for (int t = 1; t <= 200 && race_state.phase != RacePhase::finished; t++) {
         race_state.boost = 0.02f;
         tick_with_space(false);
         if (race_state.run_frame != last_frame) {
@@ -256,10 +256,10 @@ TEST_F(RaceRules, WalkOnScriptAtTheTicksWhereSomethingChanges)
     for (int t = 1; t <= 721; t++)
         expected << t << "\n";
     EXPECT_EQ(trace, expected.str());
-    EXPECT_EQ(race_state.phase, pre_race);
+    EXPECT_EQ(race_state.phase, RacePhase::pre_race);
     key[KEY_SPACE] = 1;
     race_screen.tick();
-    EXPECT_EQ(race_state.phase, running);
+    EXPECT_EQ(race_state.phase, RacePhase::running);
     EXPECT_EQ(race_state.race_ticks, 1.0f);
 }
 
@@ -297,7 +297,7 @@ TEST_F(RaceRules, EnterResetsEverythingButTheTwoCarriedFields)
     const int divider = race_state.step_divider;
     race_screen.enter();
     const RaceState& r = race_state;
-    EXPECT_EQ(r.phase, pre_race);
+    EXPECT_EQ(r.phase, RacePhase::pre_race);
     EXPECT_EQ(r.phase_ticks, 0);
     EXPECT_EQ(r.distance, 0.0f);
     EXPECT_EQ(r.speed, 0.0f);
@@ -329,12 +329,55 @@ TEST_F(RaceRules, SecondRaceAdvancesTheRunCycleOnItsFirstRunningTick)
     EXPECT_EQ(race_state.last_whole_distance, 0);
 }
 
+// Brings a freshly entered race to a point of one of its phases.
+struct RacePoint {
+    const char* name;
+    std::function<void()> reach;
+    RacePhase phase;
+};
+
 TEST_F(RaceRules, QuitFinishesTheRaceInAnyPhase)
 {
-    EXPECT_FALSE(race_screen.is_finished());
-    quit_requested = true;
-    EXPECT_TRUE(race_screen.is_finished());
-    quit_requested = false;
+    const auto walk_on_ticks = [](int n) {
+        ::testing::internal::CaptureStdout();
+        for (int i = 0; i < n; i++)
+            race_screen.tick();
+        ::testing::internal::GetCapturedStdout();
+    };
+    const auto sprint_to_finish = [] {
+        skip_walk_on();
+        ASSERT_GT(run_until_finished([](int t) { return t % 2 == 1; }), 0);
+    };
+    const std::vector<RacePoint> points = {
+        {"walk-on, first tick", [] {}, RacePhase::pre_race},
+        {"walk-on, halfway", [&] { walk_on_ticks(360); }, RacePhase::pre_race},
+        {"walk-on, last tick", [] { skip_walk_on(); }, RacePhase::pre_race},
+        {"running, mid-race",
+         [] {
+             skip_walk_on();
+             run_until_finished([](int t) { return t % 2 == 1; }, 60);
+         },
+         RacePhase::running},
+        {"result, just finished", sprint_to_finish, RacePhase::finished},
+        {"result, accepting Space",
+         [&] {
+             sprint_to_finish();
+             for (int i = 0; i < RESULT_SPACE_DELAY + 5; i++)
+                 tick_with_space(false);
+         },
+         RacePhase::finished},
+    };
+    for (const RacePoint& point : points) {
+        SCOPED_TRACE(point.name);
+        quit_requested = false;
+        race_screen.enter();
+        point.reach();
+        ASSERT_EQ(race_state.phase, point.phase);
+        EXPECT_FALSE(race_screen.is_finished()) << "the race ends by itself here";
+        quit_requested = true;
+        EXPECT_TRUE(race_screen.is_finished());
+        quit_requested = false;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The XM module check that guards DUMB: which modules it lets through to be played, which it refuses, and why.
 #include "music/xm_check.h"
 #include "music/music.h"
+#include "module_render.h"
 #include "music_xm.h"
+#include "xm_fixture.h"
 
 #include <dumb.h>
 #include <gtest/gtest.h>
@@ -17,140 +19,17 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-void set_u16(Bytes& bytes, std::size_t at, unsigned value)
-{
-    bytes[at] = value & 255;
-    bytes[at + 1] = (value >> 8) & 255;
-}
-void set_u32(Bytes& bytes, std::size_t at, std::uint32_t value)
-{
-    set_u16(bytes, at, value & 0xFFFF);
-    set_u16(bytes, at + 2, value >> 16);
-}
-
-// A small module written byte by byte, so that every field can be given any value.
-struct TinyModule {
-    int channels = 2;
-    int orders = 1;
-    int speed = 6;
-    int bpm = 125;
-    int declared_patterns = -1;     // -1: as many as there are
-    int declared_instruments = -1;  // -1: as many as there are
-    std::uint32_t header_size = 276;  // its order table is as long as the header leaves room for
-    int restart = 0;
-    Bytes order_table;                // its first entries (the others 0)
-    unsigned version = 0x0104;
-    // Each pattern: its declared rows and its packed cells. The default plays C-4 on instrument 1
-    // in the first channel, then releases it with a note-off.
-    std::vector<std::pair<int, Bytes>> patterns = {{2, {0x83, 49, 1, 0x80, 0x81, 97, 0x80}}};
-    // Each instrument: the declared length of each of its 8-bit samples, whose data follow in full.
-    std::vector<std::vector<std::uint32_t>> instruments = {{16}};
-    std::uint32_t instrument_header_size = 263;
-    std::uint32_t sample_header_size = 40;
-    int volume_points = 2;
-    int volume_type = 1;  // envelope on
-    int second_level = 64;
-    int vibrato_type = 0;
-    int sample_reserved = 0;       // the sample header's byte after the relative note
-    Bytes sample_starts_with;      // the first bytes of each sample's data, in place of the saw's
-    std::size_t sample_bytes_present = SIZE_MAX;  // cut each sample's data to this many bytes
-    std::size_t cut_to = SIZE_MAX;                // cut the whole file to this many bytes
-};
-
-Bytes write(const TinyModule& m)
-{
-    Bytes out;
-    const std::string signature = "Extended Module: ";
-    out.insert(out.end(), signature.begin(), signature.end());
-    out.resize(out.size() + 20, 'x');
-    put_u8(out, 0x1A);
-    out.resize(out.size() + 20, 't');
-    put_u16(out, m.version);
-    put_u32(out, m.header_size);
-    put_u16(out, m.orders);
-    put_u16(out, m.restart);
-    put_u16(out, m.channels);
-    put_u16(out, m.declared_patterns >= 0 ? m.declared_patterns : int(m.patterns.size()));
-    put_u16(out, m.declared_instruments >= 0 ? m.declared_instruments : int(m.instruments.size()));
-    put_u16(out, 1);
-    put_u16(out, m.speed);
-    put_u16(out, m.bpm);
-    const std::size_t order_table = out.size();
-    out.resize(out.size() + std::max<std::uint32_t>(m.header_size, 20) - 20, 0);
-    std::copy(m.order_table.begin(), m.order_table.end(), out.begin() + order_table);
-    for (const auto& [rows, cells] : m.patterns) {
-        put_u32(out, 9);
-        put_u8(out, 0);
-        put_u16(out, rows);
-        put_u16(out, static_cast<unsigned>(cells.size()));
-        out.insert(out.end(), cells.begin(), cells.end());
-    }
-    for (const auto& samples : m.instruments) {
-        const std::size_t start = out.size();
-        put_u32(out, m.instrument_header_size);
-        out.resize(out.size() + 23, 'i');
-        put_u16(out, static_cast<unsigned>(samples.size()));
-        if (!samples.empty()) {
-            put_u32(out, m.sample_header_size);
-            out.resize(out.size() + 96, 0);  // every note plays the first sample
-            const int points[12][2] = {{0, 64}, {10, m.second_level}};
-            for (int i = 0; i < 12; i++) {
-                put_u16(out, points[i][0]);
-                put_u16(out, points[i][1]);
-            }
-            out.resize(out.size() + 48, 0);
-            put_u8(out, m.volume_points);
-            put_u8(out, 0);
-            out.resize(out.size() + 6, 0);
-            put_u8(out, m.volume_type);
-            put_u8(out, 0);
-            put_u8(out, m.vibrato_type);
-            out.resize(out.size() + 3 + 2 + 2, 0);
-        }
-        out.resize(std::max<std::size_t>(out.size(), start + std::min<std::uint32_t>(m.instrument_header_size, 263)), 0);
-        for (std::uint32_t length : samples) {
-            put_u32(out, length);
-            put_u32(out, 0);
-            put_u32(out, 0);
-            put_u8(out, 64);
-            put_u8(out, 0);
-            put_u8(out, 0);
-            put_u8(out, 128);
-            put_u8(out, 0);
-            put_u8(out, m.sample_reserved);
-            out.resize(out.size() + 22, 's');
-        }
-        for (std::uint32_t length : samples)
-            for (std::uint32_t i = 0; i < length && i < m.sample_bytes_present; i++)
-                put_u8(out, i < m.sample_starts_with.size() ? m.sample_starts_with[i] : i % 8 == 0 ? 40 : 0);  // deltas: a rising saw
-    }
-    out.resize(std::min(out.size(), m.cut_to));
-    return out;
-}
-
-Bytes with(const std::function<void(TinyModule&)>& change)
-{
-    TinyModule module;
-    change(module);
-    return write(module);
-}
-
 // Loads through the game's path and renders a second as the game plays; the peak, or -1 with fault set if refused.
 int played_peak(const Bytes& bytes, std::string& fault)
 {
     DUH* module = load_checked_xm(bytes.data(), bytes.size(), fault);
     if (!module)
         return -1;
-    DUH_SIGRENDERER* renderer = duh_start_sigrenderer(module, 0, MUSIC_CHANNELS, 0);
-    std::vector<short> pcm(MUSIC_RATE);
-    const long got = duh_render(renderer, 16, 0, MUSIC_VOLUME, 65536.0f / MUSIC_RATE, MUSIC_RATE, pcm.data());
-    duh_end_sigrenderer(renderer);
+    const std::vector<short> pcm = render_as_game(module, MUSIC_RATE);
     unload_duh(module);
     int peak = 0;
-    for (long i = 0; i < got; i++)
-        peak = std::max(peak, std::abs(int(pcm[i])));
+    for (short s : pcm)
+        peak = std::max(peak, std::abs(int(s)));
     return peak;
 }
 

@@ -1,6 +1,9 @@
 // An extended tracker module (XM) in memory, and the writer that lays it out as the file's bytes.
 #pragma once
 
+// The writer is made of its put_u8, put_u16 and put_u32; tests use them to build modules with any field broken.
+#include "formats/little_endian.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,9 +63,3 @@ struct XmModule {
 
 // Lays out the module as XM version 1.04 bytes with linear frequencies and 16-bit samples.
 std::vector<unsigned char> write_xm(const XmModule& module);
-
-// Append a value in the format's little-endian byte order; the writer is made of these, and
-// tests use them to build modules with any field broken.
-void put_u8(std::vector<unsigned char>& out, unsigned value);
-void put_u16(std::vector<unsigned char>& out, unsigned value);
-void put_u32(std::vector<unsigned char>& out, std::uint32_t value);

@@ -131,23 +131,6 @@ void put_instrument(Bytes& out, const XmInstrument& instrument)
 
 }  // namespace
 
-void put_u8(std::vector<unsigned char>& out, unsigned value)
-{
-    out.push_back(static_cast<unsigned char>(value & 0xFF));
-}
-
-void put_u16(std::vector<unsigned char>& out, unsigned value)
-{
-    put_u8(out, value);
-    put_u8(out, value >> 8);
-}
-
-void put_u32(std::vector<unsigned char>& out, std::uint32_t value)
-{
-    put_u16(out, value & 0xFFFF);
-    put_u16(out, value >> 16);
-}
-
 std::vector<unsigned char> write_xm(const XmModule& module)
 {
     Bytes out;

@@ -2,6 +2,8 @@
 #include "assetgen.h"
 #include "pictures_draw.h"
 
+#include "formats/sprite_sheet.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,25 +11,18 @@
 
 namespace {
 
-// One sprite family of the sheet: its source file and where its frames go.
-struct SheetFamily {
+// One sprite family of the sheet: its source file and where the game cuts its frames.
+struct SheetSource {
     const char* file;
-    int width;
-    int height;
-    int count;
-    int x;  // left edge of frame 0; frame i is i * width further right
-    int y;
+    SheetFamily family;
 };
 
-const SheetFamily sheet_families[] = {
-    {"runner_walk.txt", 7, 10, 10, 0, 0},
-    {"runner_run.txt", 7, 10, 9, 0, 10},
-    {"starter.txt", 5, 6, 6, 0, 20},
-    {"finish_marker.txt", 4, 8, 1, 0, 26},
+const SheetSource sheet_sources[] = {
+    {"runner_walk.txt", SHEET_WALK},
+    {"runner_run.txt", SHEET_RUN},
+    {"starter.txt", SHEET_COMPANION},
+    {"finish_marker.txt", SHEET_FINISH_MARKER},
 };
-
-constexpr int SHEET_WIDTH = 70;
-constexpr int SHEET_HEIGHT = 34;
 
 bool load_map(const std::string& assets_dir, const std::string& file, PixelMap& map)
 {
@@ -51,10 +46,11 @@ bool check_sprite_frame(const PixelMap& map, const PixelFrame& frame)
     return false;
 }
 
-bool add_family(BITMAP* sheet, const std::string& assets_dir, const SheetFamily& family)
+bool add_family(BITMAP* sheet, const std::string& assets_dir, const SheetSource& source)
 {
+    const SheetFamily& family = source.family;
     PixelMap map;
-    if (!load_map(assets_dir, family.file, map))
+    if (!load_map(assets_dir, source.file, map))
         return false;
     if (map.width != family.width || map.height != family.height) {
         std::fprintf(stderr, "assetgen: %s: frames are %dx%d, the sprite sheet needs %dx%d\n", map.source.c_str(),
@@ -70,7 +66,7 @@ bool add_family(BITMAP* sheet, const std::string& assets_dir, const SheetFamily&
         }
         if (!check_sprite_frame(map, *frame))
             return false;
-        draw_frame(sheet, *frame, map.width, family.x + i * family.width, family.y);
+        draw_frame(sheet, *frame, map.width, i * family.width, family.top);
     }
     return true;
 }
@@ -79,8 +75,8 @@ BITMAP* draw_sprite_sheet(const std::string& assets_dir)
 {
     BITMAP* sheet = create_bitmap(SHEET_WIDTH, SHEET_HEIGHT);
     clear_to_color(sheet, colour_of({255, 0, 255}));
-    for (const SheetFamily& family : sheet_families) {
-        if (!add_family(sheet, assets_dir, family)) {
+    for (const SheetSource& source : sheet_sources) {
+        if (!add_family(sheet, assets_dir, source)) {
             destroy_bitmap(sheet);
             return nullptr;
         }

@@ -1,5 +1,5 @@
 // The operating system beside Allegro on Windows.
-#include "core/platform.h"
+#include "platform/platform.h"
 
 #include <allegro.h>
 #include <winalleg.h>
@@ -27,7 +27,7 @@ static std::string size_limit_phrase(std::size_t limit)
     return "is larger than " + std::to_string(limit / (1024 * 1024)) + " MB";
 }
 
-std::string read_data_file(const char* path, std::size_t limit, std::vector<unsigned char>& bytes)
+FileProblem read_data_file(const char* path, std::size_t limit, std::vector<unsigned char>& bytes)
 {
     bytes.clear();
     const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -35,26 +35,26 @@ std::string read_data_file(const char* path, std::size_t limit, std::vector<unsi
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            return "is missing";
+            return {FileError::missing, "is missing"};
         if (error == ERROR_ACCESS_DENIED) {
             // A folder cannot be opened as a file: it is refused for what it is.
             const DWORD attributes = GetFileAttributesA(path);
             if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-                return "is not a regular file";
-            return "cannot be opened: permission denied";
+                return {FileError::not_regular, "is not a regular file"};
+            return {FileError::permission_denied, "cannot be opened: permission denied"};
         }
-        return "cannot be opened: " + system_message(error);
+        return {FileError::cannot_open, "cannot be opened: " + system_message(error)};
     }
     BY_HANDLE_FILE_INFORMATION information;
     if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &information) ||
         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         CloseHandle(file);
-        return "is not a regular file";
+        return {FileError::not_regular, "is not a regular file"};
     }
     const std::uint64_t size = (std::uint64_t(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
     if (size > limit) {
         CloseHandle(file);
-        return size_limit_phrase(limit);
+        return {FileError::too_large, size_limit_phrase(limit)};
     }
     unsigned char chunk[65536];
     for (;;) {
@@ -62,7 +62,7 @@ std::string read_data_file(const char* path, std::size_t limit, std::vector<unsi
         if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) {
             CloseHandle(file);
             bytes.clear();
-            return "cannot be read";
+            return {FileError::cannot_read, "cannot be read"};
         }
         if (got == 0)
             break;
@@ -70,11 +70,11 @@ std::string read_data_file(const char* path, std::size_t limit, std::vector<unsi
         if (bytes.size() > limit) {
             CloseHandle(file);
             bytes.clear();
-            return size_limit_phrase(limit);
+            return {FileError::too_large, size_limit_phrase(limit)};
         }
     }
     CloseHandle(file);
-    return "";
+    return {FileError::none, ""};
 }
 
 const char* const DATA_FOLDER_ADVICE =

@@ -1,5 +1,5 @@
-// The operating system beside Allegro on Linux and other POSIX systems.
-#include "core/platform.h"
+// The operating system beside Allegro on Linux and other POSIX systems with an X11 display.
+#include "platform/platform.h"
 
 #include <allegro.h>
 #include <xalleg.h>
@@ -16,26 +16,31 @@
 #include <cstdint>
 #include <cstring>
 
-std::string read_data_file(const char* path, std::size_t limit, std::vector<unsigned char>& bytes)
+static std::string size_limit_phrase(std::size_t limit)
+{
+    return "is larger than " + std::to_string(limit / (1024 * 1024)) + " MB";
+}
+
+FileProblem read_data_file(const char* path, std::size_t limit, std::vector<unsigned char>& bytes)
 {
     bytes.clear();
     // Non-blocking, so that opening a FIFO or a device cannot stall start-up.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return "is missing";
+            return {FileError::missing, "is missing"};
         if (errno == EACCES)
-            return "cannot be opened: permission denied";
-        return std::string("cannot be opened: ") + std::strerror(errno);
+            return {FileError::permission_denied, "cannot be opened: permission denied"};
+        return {FileError::cannot_open, std::string("cannot be opened: ") + std::strerror(errno)};
     }
     struct stat status;
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(fd);
-        return "is not a regular file";
+        return {FileError::not_regular, "is not a regular file"};
     }
     if (std::uint64_t(status.st_size) > limit) {
         close(fd);
-        return "is larger than " + std::to_string(limit / (1024 * 1024)) + " MB";
+        return {FileError::too_large, size_limit_phrase(limit)};
     }
     unsigned char chunk[65536];
     for (;;) {
@@ -45,7 +50,7 @@ std::string read_data_file(const char* path, std::size_t limit, std::vector<unsi
         if (got < 0) {
             close(fd);
             bytes.clear();
-            return "cannot be read";
+            return {FileError::cannot_read, "cannot be read"};
         }
         if (got == 0)
             break;
@@ -53,11 +58,11 @@ std::string read_data_file(const char* path, std::size_t limit, std::vector<unsi
         if (bytes.size() > limit) {
             close(fd);
             bytes.clear();
-            return "is larger than " + std::to_string(limit / (1024 * 1024)) + " MB";
+            return {FileError::too_large, size_limit_phrase(limit)};
         }
     }
     close(fd);
-    return "";
+    return {FileError::none, ""};
 }
 
 int init_allegro_with_window_name(const char* title, const char* instance_name, const char* class_name)

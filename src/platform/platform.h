@@ -5,11 +5,27 @@
 #include <string>
 #include <vector>
 
+// Why a data file could not be read; callers decide on this, never on the wording.
+enum class FileError {
+    none,               // read whole
+    missing,            // "is missing"
+    permission_denied,  // "cannot be opened: permission denied"
+    cannot_open,        // "cannot be opened: " and the system's reason
+    not_regular,        // "is not a regular file"
+    too_large,          // "is larger than N MB"
+    cannot_read,        // "cannot be read"
+};
+
+// What went wrong reading a data file, as a kind and in words.
+struct FileProblem {
+    FileError kind;      // none when the file was read
+    std::string phrase;  // to follow the file's name, as quoted beside each kind; "" for none
+};
+
 // Reads a whole data file into bytes. The file is opened only if it is a regular file (checked
 // on the open file, so nothing can be swapped in between) and at most limit bytes are read.
-// Returns "" on success, otherwise a phrase to follow the file's name: "is missing",
-// "cannot be opened: permission denied", "is not a regular file", "is larger than N MB", ...
-std::string read_data_file(const char* path, std::size_t limit, std::vector<unsigned char>& bytes);
+// On any problem bytes is left empty.
+FileProblem read_data_file(const char* path, std::size_t limit, std::vector<unsigned char>& bytes);
 
 // Starts Allegro (allegro_init) with the game's window named for the desktop: its title, and a
 // window class of its own (instance and class name), so that docks and taskbars match the window

@@ -1,0 +1,54 @@
+// The picture catalogue: the picture files, their checked loading and the sprites cut from the sheet.
+#pragma once
+
+#include "core/game.h"
+#include "formats/sprite_sheet.h"
+
+#include <allegro.h>
+
+#include <string>
+#include <vector>
+
+constexpr int RACE_LENGTH = 465;  // background pixels from the start line to the finish
+// The race scrolls the background until its view starts at the finish.
+constexpr int BACKGROUND_MIN_WIDTH = RACE_LENGTH + BUFFER_WIDTH;
+
+extern BITMAP* intro_image;          // bmp/intro.bmp; its 80x60 top-left corner is the intro screen
+extern BITMAP* title_image;          // bmp/title.bmp; its 80x60 top-left corner is the title screen
+extern BITMAP* background_image;     // bmp/background.bmp; at least 545x60, scrolled by the race
+extern BITMAP* walk_frames[SHEET_WALK.count];            // 7x10 runner in the walk-on: 1-8 walk cycle, 9 set pose
+extern BITMAP* run_frames[SHEET_RUN.count];              // 7x10 runner in the race: 0 standing, 1-8 run cycle
+extern BITMAP* companion_frames[SHEET_COMPANION.count];  // 5x6 starter: 0-3 walk cycle, 4 pistol raised, 5 firing
+extern BITMAP* finish_marker;        // 4x8 marker shown beside the runner on the result display
+
+// Where a picture comes from and the smallest size the game reads of it.
+struct PictureFile {
+    const char* path;
+    int min_width;
+    int min_height;
+};
+extern const PictureFile intro_picture_file;       // bmp/intro.bmp, 80x60
+extern const PictureFile title_picture_file;       // bmp/title.bmp, 80x60
+extern const PictureFile background_picture_file;  // bmp/background.bmp, 545x60
+extern const PictureFile sprite_sheet_file;        // bmp/spritesheet.bmp, 70x34
+
+// Reads a picture file (only if it is a regular file) and checks it; on success bytes holds
+// the whole file, so the picture can be loaded from what was checked. A missing, unreadable or
+// odd file gives its own message; a missing one says in which folder the game looked.
+std::string read_bmp_file(const char* path, int min_width, int min_height, std::vector<unsigned char>& bytes);
+
+// The same, keeping nothing but the verdict.
+std::string check_bmp_file(const char* path, int min_width, int min_height);
+
+// Loads a picture after checking its file; ends the program with a clear message on failure.
+BITMAP* load_picture(const PictureFile& file);
+
+// Loads the intro, title and background pictures and the sprite sheet, in that order,
+// and cuts the sheet into the sprite families; the sheet itself is released.
+void load_pictures();
+
+// Cuts the sprite families out of a loaded sprite sheet (which the caller then destroys).
+void cut_sprites(BITMAP* sheet);
+
+// Creates a memory bitmap; ends the program through fail_start_up when memory runs out.
+BITMAP* make_bitmap(int width, int height);

@@ -1,0 +1,61 @@
+// The command line: which arguments start the game, print the usage or the version, or are refused; what the texts say.
+#include "core/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CommandLineCase {
+    std::vector<const char*> arguments;  // after the program's name
+    CommandLineAction expected;
+};
+
+TEST(CommandLine, EachArgumentListAsksForOneAction)
+{
+    const std::vector<CommandLineCase> cases = {
+        {{}, CommandLineAction::play},
+        {{"--help"}, CommandLineAction::show_help},
+        {{"--version"}, CommandLineAction::show_version},
+        {{"--bogus"}, CommandLineAction::refuse},
+        {{"-h"}, CommandLineAction::refuse},
+        {{"help"}, CommandLineAction::refuse},
+        {{""}, CommandLineAction::refuse},
+        {{"--help", "--version"}, CommandLineAction::refuse},
+        {{"--version", "extra"}, CommandLineAction::refuse},
+        {{"--help", "--help"}, CommandLineAction::refuse},
+        {{"--help=full"}, CommandLineAction::refuse},
+        {{"--HELP"}, CommandLineAction::refuse},
+        {{"--versio"}, CommandLineAction::refuse},
+    };
+    for (const CommandLineCase& c : cases) {
+        std::vector<const char*> argv = {"tapsprint"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        std::string shown;
+        for (const char* argument : c.arguments)
+            shown += std::string("'") + argument + "' ";
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(read_command_line(static_cast<int>(argv.size()), argv.data()), c.expected);
+    }
+}
+
+TEST(CommandLine, UsageNamesTheControlsTheFilesAndTheOptions)
+{
+    const std::string usage = usage_text;
+    EXPECT_EQ(usage.rfind("Usage: tapsprint ", 0), 0u);
+    for (const char* word : {"Space", "Up", "Down", "Esc", "bmp/intro.bmp", "bmp/title.bmp", "bmp/background.bmp",
+                             "bmp/spritesheet.bmp", "xm/bgmusic.xm", "DISPLAY", ".allegrorc", "digi_card",
+                             "--help", "--version"}) {
+        EXPECT_NE(usage.find(word), std::string::npos) << "the usage does not mention " << word;
+    }
+    EXPECT_EQ(usage.back(), '\n');
+}
+
+TEST(CommandLine, VersionIsOneLineWithTheProjectsVersion)
+{
+    EXPECT_EQ(std::string(version_text), std::string("Tap Sprint ") + TAPSPRINT_VERSION + "\n");
+}
+
+}  // namespace
