@@ -142,16 +142,12 @@ std::vector<unsigned char> bit_fields_as_24_bit(const std::vector<unsigned char>
             }
         }
     }
-    unsigned char* info = result.data() + FILE_HEADER_SIZE;
-    info[14] = 24;
-    info[15] = 0;
-    for (int i = 0; i < 4; i++) {
-        result[2 + i] = (result.size() >> (8 * i)) & 255;
-        result[10 + i] = (layout.masks_start >> (8 * i)) & 255;
-        info[16 + i] = (BI_RGB >> (8 * i)) & 255;
-        info[20 + i] = (pixel_bytes >> (8 * i)) & 255;
-        info[32 + i] = 0;
-    }
+    set_u32(result, 2, std::uint32_t(result.size()));
+    set_u32(result, 10, std::uint32_t(layout.masks_start));
+    set_u16(result, FILE_HEADER_SIZE + 14, 24);
+    set_u32(result, FILE_HEADER_SIZE + 16, BI_RGB);
+    set_u32(result, FILE_HEADER_SIZE + 20, std::uint32_t(pixel_bytes));
+    set_u32(result, FILE_HEADER_SIZE + 32, 0);
     return result;
 }
 
