@@ -106,6 +106,51 @@ std::uint64_t kept_palette_entries(const BmpLayout& layout)
     return layout.bits <= 8 ? std::min(layout.palette_entries, std::uint64_t(1) << layout.bits) : 0;
 }
 
+// A colour level of `bits` bits widened to 8 bits as Allegro widens 5- and 6-bit levels: its top
+// bits repeated below it.
+unsigned widened_level(std::uint32_t level, unsigned bits)
+{
+    return ((level << (8 - bits)) | (level >> (2 * bits - 8))) & 255;
+}
+
+// Allegro's reader takes a bit-field pixel into an unsigned long in the processor's byte order and
+// keeps that long's first bytes, which holds the pixel only on a little-endian processor. So these
+// pictures reach it as 24-bit ones, each colour widened to 8 bits the way Allegro widens it:
+// the headers, then the pixels, nothing between.
+std::vector<unsigned char> bit_fields_as_24_bit(const std::vector<unsigned char>& bytes, const BmpLayout& layout)
+{
+    const bool five_six_five = read_u32(bytes.data() + layout.masks_start) == 0xf800;
+    const std::uint64_t row_bytes = ((std::uint64_t(layout.width) * 24 + 31) / 32) * 4;
+    const std::uint64_t pixel_bytes = row_bytes * std::uint64_t(layout.height);
+    std::vector<unsigned char> result(bytes.begin(), bytes.begin() + std::ptrdiff_t(layout.masks_start));
+    result.resize(layout.masks_start + pixel_bytes, 0);
+    for (std::int64_t y = 0; y < layout.height; y++) {
+        const unsigned char* in = bytes.data() + layout.pixel_offset + std::uint64_t(y) * layout.row_bytes;
+        unsigned char* out = result.data() + layout.masks_start + std::uint64_t(y) * row_bytes;
+        for (std::int64_t x = 0; x < layout.width; x++, out += 3) {
+            if (layout.bits == 32) {
+                const std::uint32_t pixel = read_u32(in + 4 * x);
+                out[0] = pixel & 255;
+                out[1] = (pixel >> 8) & 255;
+                out[2] = (pixel >> 16) & 255;
+            } else {
+                const std::uint32_t pixel = read_u16(in + 2 * x);
+                const unsigned green_bits = five_six_five ? 6 : 5;
+                out[0] = std::uint8_t(widened_level(pixel & 31, 5));
+                out[1] = std::uint8_t(widened_level((pixel >> 5) & ((1u << green_bits) - 1), green_bits));
+                out[2] = std::uint8_t(widened_level((pixel >> (5 + green_bits)) & 31, 5));
+            }
+        }
+    }
+    set_u32(result, 2, std::uint32_t(result.size()));
+    set_u32(result, 10, std::uint32_t(layout.masks_start));
+    set_u16(result, FILE_HEADER_SIZE + 14, 24);
+    set_u32(result, FILE_HEADER_SIZE + 16, BI_RGB);
+    set_u32(result, FILE_HEADER_SIZE + 20, std::uint32_t(pixel_bytes));
+    set_u32(result, FILE_HEADER_SIZE + 32, 0);
+    return result;
+}
+
 }  // namespace
 
 std::string check_bmp_bytes(const unsigned char* data, std::size_t size, int min_width, int min_height)
@@ -178,6 +223,10 @@ std::string check_bmp_bytes(const unsigned char* data, std::size_t size, int min
 void normalise_bmp_bytes(std::vector<unsigned char>& bytes)
 {
     const BmpLayout layout = read_layout(bytes.data());
+    if (layout.compression == BI_BITFIELDS) {
+        bytes = bit_fields_as_24_bit(bytes, layout);
+        return;
+    }
     const std::uint64_t kept_entries = kept_palette_entries(layout);
     const std::uint64_t pixel_start = layout.palette_start + kept_entries * layout.entry_size;
     const std::uint64_t pixel_bytes = layout.row_bytes * std::uint64_t(layout.height);

@@ -28,5 +28,7 @@ std::string check_bmp_bytes(const unsigned char* data, std::size_t size, int min
 // Rearranges the bytes of a picture that check_bmp_bytes accepted the way Allegro's reader reads
 // them: the headers, the colour masks, the palette entries the depth can index, then the pixels
 // moved down from the offset the header gives (the reader itself skips nothing after the masks,
-// and takes every byte up to the pixels for the palette). The result passes the check again.
+// and takes every byte up to the pixels for the palette). Bit-field pictures become 24-bit ones
+// with the colours Allegro would show: its reader takes their pixels in the processor's byte order.
+// The result passes the check again.
 void normalise_bmp_bytes(std::vector<unsigned char>& bytes);

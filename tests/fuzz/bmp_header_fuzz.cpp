@@ -1,9 +1,11 @@
 // libFuzzer target: any bytes through the picture-header check, and whatever it accepts rearranged and loaded as the game does.
 #include "core/bmp_check.h"
 #include "core/bmp_load.h"
+#include "formats/little_endian.h"
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -16,12 +18,23 @@
 
 namespace {
 
-// The accepted bytes rearranged as the game does must pass the check again, and be no longer.
+// The most room the rearranged bytes may take: no more than the accepted ones, or, for a picture with
+// a Windows header (a bit-field one becomes 24-bit), than its headers and 32 bits a pixel.
+std::uint64_t rearranged_limit(const std::vector<unsigned char>& accepted)
+{
+    if (read_u32(accepted.data() + 14) != 40)
+        return accepted.size();
+    const std::uint64_t pixels = std::uint64_t(read_u32(accepted.data() + 18)) * read_u32(accepted.data() + 22);
+    return std::max<std::uint64_t>(accepted.size(), 54 + 4 * pixels);
+}
+
+// The accepted bytes rearranged as the game does must pass the check again, and take no more room
+// than rearranged_limit.
 void check_rearranged(const std::vector<unsigned char>& accepted)
 {
     std::vector<unsigned char> bytes = accepted;
     normalise_bmp_bytes(bytes);
-    if (bytes.size() > accepted.size() || !check_bmp_bytes(bytes.data(), bytes.size(), 1, 1).empty()) {
+    if (bytes.size() > rearranged_limit(accepted) || !check_bmp_bytes(bytes.data(), bytes.size(), 1, 1).empty()) {
         std::fprintf(stderr, "the rearranged picture (%zu bytes from %zu) fails the check\n", bytes.size(),
                      accepted.size());
         std::abort();

@@ -250,6 +250,29 @@ BmpFixture os2_with_spare_bytes()
     return picture;
 }
 
+// Fifteen 16-bit pixels with levels from low to high in every colour (levels 3 and 4 of five bits show
+// as 24 and 33, neither rounded nor cut), and the colours Allegro's own tables widen them to.
+struct SixteenBitLevels {
+    BmpFixture picture;
+    std::vector<std::uint32_t> shown;
+};
+
+SixteenBitLevels sixteen_bit_levels(bool five_six_five)
+{
+    SixteenBitLevels levels;
+    std::vector<std::uint32_t> stored;
+    for (int i = 0; i < WILD_WIDTH * WILD_HEIGHT; i++) {
+        const int red = 2 * i + 1, green = five_six_five ? 4 * i + 3 : 2 * i + 2, blue = 30 - 2 * i;
+        stored.push_back(std::uint32_t(red << (five_six_five ? 11 : 10) | green << 5 | blue));
+        const int shown_green = five_six_five ? _rgb_scale_6[green] : _rgb_scale_5[green];
+        levels.shown.push_back(std::uint32_t(_rgb_scale_5[red] << 16 | shown_green << 8 | _rgb_scale_5[blue]));
+    }
+    levels.picture = with_masks(wild(16, stored), five_six_five ? masks_565 : masks_555, 0, 0);
+    return levels;
+}
+const SixteenBitLevels levels_565 = sixteen_bit_levels(true);
+const SixteenBitLevels levels_555 = sixteen_bit_levels(false);
+
 // Pictures as other programs write them, at every depth the game reads: each is read from where
 // its header says its pixels start, and palette entries the file lacks are black.
 const std::vector<WildPicture> wild_pictures = {
@@ -268,6 +291,8 @@ const std::vector<WildPicture> wild_pictures = {
      wild_shown(eight_colours)},
     {"16-bit 5-5-5 with 100 spare bytes after its masks", with_masks(wild(16, eight_as_555), masks_555, 0, 100),
      wild_shown(eight_colours)},
+    {"16-bit 5-6-5 at fifteen levels of each colour", levels_565.picture, levels_565.shown},
+    {"16-bit 5-5-5 at fifteen levels of each colour", levels_555.picture, levels_555.shown},
     {"16-bit plain", wild(16, eight_as_555), wild_shown(eight_colours)},
     {"24-bit with a palette before its pixels", with_palette(wild(24, eight_colours), sixteen_colours()),
      wild_shown(eight_colours)},
