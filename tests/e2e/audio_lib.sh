@@ -58,7 +58,8 @@ audio_require() {
 audio_stop_pid() {
   local target=$1 i
   [ -n "$1" ] || return 0
-  [ "${2:-}" = group ] && target=-$1
+  # A process started without a group of its own is ended by itself.
+  [ "${2:-}" = group ] && kill -0 -- "-$1" 2>/dev/null && target=-$1
   if kill -TERM -- "$target" 2>/dev/null; then
     for i in $(seq 20); do kill -0 -- "$target" 2>/dev/null || break; sleep 0.1; done
     kill -KILL -- "$target" 2>/dev/null || true
