@@ -27,6 +27,9 @@ valgrind_options=(--error-exitcode=1 --suppressions="$suppressions" --leak-check
 
 # The property test's random sessions are many and slow under valgrind: a few are enough here.
 export TAPSPRINT_PROPERTY_SESSIONS=${TAPSPRINT_PROPERTY_SESSIONS:-12}
+# Likewise the frame loop's threaded timer test: valgrind runs one thread at a time, so each tick
+# waits a whole time slice of the spinning loop.
+export TAPSPRINT_TIMER_ROUNDS=${TAPSPRINT_TIMER_ROUNDS:-2}
 
 failed=0
 cd "$build"

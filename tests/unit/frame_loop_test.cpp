@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -200,12 +201,22 @@ std::atomic<bool> timer_done{false};
 bool drained_is_finished() { return timer_done && pending_ticks == 0; }
 const Screen drained_screen = {probe_enter, drained_is_finished, probe_tick, probe_draw};
 
+// Rounds of the threaded timer test. Memcheck runs one thread at a time, so that every tick costs
+// the spinning loop a whole time slice: it asks for fewer with TAPSPRINT_TIMER_ROUNDS.
+int timer_rounds()
+{
+    if (const char* text = std::getenv("TAPSPRINT_TIMER_ROUNDS"))
+        return std::max(1, std::atoi(text));
+    return 40;
+}
+
 // The timer calls tick_handler on a thread of its own, while the loop works ticks off: each tick
 // it counts is run exactly once (none lost, none twice), and it runs nothing of the screen itself.
 TEST_F(FrameLoop, TicksCountedOnTheTimersThreadRunExactlyOnce)
 {
     const int fired = MAX_BACKLOG_TICKS - 1;  // fewer than a backlog that would be cut
-    for (int round = 0; round < 40; round++) {
+    const int rounds = timer_rounds();
+    for (int round = 0; round < rounds; round++) {
         SCOPED_TRACE(round);
         calls.clear();
         ticks_seen = 0;
