@@ -11,10 +11,9 @@ set -euo pipefail
 build=${TAPSPRINT_BUILD:?TAPSPRINT_BUILD must name the build folder}
 source_dir=${TAPSPRINT_SOURCE:?TAPSPRINT_SOURCE must name the source folder}
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+# fail, and starting and playing launchers in a private X server.
+# shellcheck source-path=SCRIPTDIR source=launcher_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/launcher_lib.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: test_deb.sh installs the package into the system and needs root"
@@ -52,10 +51,6 @@ package_paths=(/usr/games/tapsprint /usr/lib/games/tapsprint /usr/share/games/ta
 for size in 16 32 48 64 128 256; do
   package_paths+=("/usr/share/icons/hicolor/${size}x${size}/apps/tapsprint.png")
 done
-
-# Starting and playing launchers in a private X server.
-# shellcheck source=launcher_lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/launcher_lib.sh"
 
 # A clean copy of the sources (no build folders) in a new folder: the files git knows, or else
 # everything but build output.

@@ -7,10 +7,9 @@ set -euo pipefail
 build=${TAPSPRINT_BUILD:?TAPSPRINT_BUILD must name the build folder}
 source_dir=${TAPSPRINT_SOURCE:?TAPSPRINT_SOURCE must name the source folder}
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+# fail, and starting and playing launchers in a private X server.
+# shellcheck source-path=SCRIPTDIR source=launcher_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/launcher_lib.sh"
 
 for tool in cmake desktop-file-validate appstreamcli Xvfb xdotool xwd convert compare identify file; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh test installs it)"
@@ -29,10 +28,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
-
-# Starting and playing launchers in a private X server.
-# shellcheck source=launcher_lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/launcher_lib.sh"
 
 # Every file that an install under /usr holds, and nothing else.
 expected_files() {
