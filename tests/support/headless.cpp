@@ -36,3 +36,10 @@ std::string save_for_inspection(BITMAP* bitmap, const std::string& name)
     save_bmp(path.c_str(), bitmap, nullptr);
     return path;
 }
+
+int setting_from_environment(const char* name, int fallback)
+{
+    if (const char* text = std::getenv(name))
+        return std::atoi(text);
+    return fallback;
+}

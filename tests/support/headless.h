@@ -15,5 +15,9 @@ BITMAP* make_filled_bitmap(int width, int height, int colour);
 // Releases every key in key[].
 void release_all_keys();
 
+// A whole number a test run may set in its environment (for example fewer rounds under
+// valgrind), or fallback where the variable is not set.
+int setting_from_environment(const char* name, int fallback);
+
 // Writes a bitmap as PNG-ready BMP under the build folder's test-output/ for a person to look at.
 std::string save_for_inspection(BITMAP* bitmap, const std::string& name);

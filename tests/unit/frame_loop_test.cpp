@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -205,9 +204,7 @@ const Screen drained_screen = {probe_enter, drained_is_finished, probe_tick, pro
 // the spinning loop a whole time slice: it asks for fewer with TAPSPRINT_TIMER_ROUNDS.
 int timer_rounds()
 {
-    if (const char* text = std::getenv("TAPSPRINT_TIMER_ROUNDS"))
-        return std::max(1, std::atoi(text));
-    return 40;
+    return std::max(1, setting_from_environment("TAPSPRINT_TIMER_ROUNDS", 40));
 }
 
 // The timer calls tick_handler on a thread of its own, while the loop works ticks off: each tick

@@ -312,9 +312,7 @@ unsigned base_seed()
 
 int session_count()
 {
-    if (const char* text = std::getenv("TAPSPRINT_PROPERTY_SESSIONS"))
-        return std::atoi(text);
-    return DEFAULT_SESSIONS;
+    return setting_from_environment("TAPSPRINT_PROPERTY_SESSIONS", DEFAULT_SESSIONS);
 }
 
 class Properties : public ::testing::Test {
