@@ -58,8 +58,7 @@ audio_require() {
 audio_stop_pid() {
   local target=$1 i
   [ -n "$1" ] || return 0
-  # A process started without a group of its own is ended by itself.
-  [ "${2:-}" = group ] && kill -0 -- "-$1" 2>/dev/null && target=-$1
+  [ "${2:-}" = group ] && target=-$1
   if kill -TERM -- "$target" 2>/dev/null; then
     for i in $(seq 20); do kill -0 -- "$target" 2>/dev/null || break; sleep 0.1; done
     kill -KILL -- "$target" 2>/dev/null || true
@@ -134,14 +133,19 @@ audio_first_frame_us() {
   awk -v b="$AUDIO_BPS" '{v = $1 - $2 * 1e6 / b} NR == 1 || v < m {m = v} END {printf "%.0f", m}' "$1"
 }
 
-# Runs the game in its build folder, in a process group of its own; stdout to $AUDIO_WORK/game.out.
+# audio_start_game [NAME [ENV_ARGS...]]: runs the game in its build folder, in a process group of its own,
+# its environment changed by ENV_ARGS as env(1) reads them; stdout and stderr to $AUDIO_WORK/NAME.out
+# and NAME.err (NAME: game unless given).
 audio_start_game() {
+  local name=${1:-game}
+  [ $# -eq 0 ] || shift
+  rm -f "$AUDIO_WORK/t_game"
   set -m
-  (audio_us >"$AUDIO_WORK/t_game"; cd "$AUDIO_BUILD" && exec "${AUDIO_PRIORITY[@]}" ./tapsprint) \
-    >"$AUDIO_WORK/game.out" 2>"$AUDIO_WORK/game.err" </dev/null &
+  (audio_us >"$AUDIO_WORK/t_game"; cd "$AUDIO_BUILD" && exec "${AUDIO_PRIORITY[@]}" env "$@" ./tapsprint) \
+    >"$AUDIO_WORK/$name.out" 2>"$AUDIO_WORK/$name.err" </dev/null &
   AUDIO_GAME_PID=$!
   GAME_PID=$AUDIO_GAME_PID
-  GAME_OUT=$AUDIO_WORK/game.out
+  GAME_OUT=$AUDIO_WORK/$name.out
   set +m
   while [ ! -s "$AUDIO_WORK/t_game" ]; do sleep 0.005; done
   AUDIO_T_GAME=$(cat "$AUDIO_WORK/t_game")

@@ -21,12 +21,7 @@ echo 'pcm.!default { type hw card "nosuchcard" }' >"$AUDIO_WORK/no-card/alsa/aso
 # expects status 0; the game's stderr is left in $AUDIO_WORK/NAME.err.
 run_without_card() {
   local name=$1 home=$2
-  set -m
-  (cd "$AUDIO_BUILD" && exec "${AUDIO_PRIORITY[@]}" env -u PULSE_SERVER HOME="$home" XDG_CONFIG_HOME="$AUDIO_WORK/no-card" ./tapsprint) \
-    >"$AUDIO_WORK/$name.out" 2>"$AUDIO_WORK/$name.err" </dev/null &
-  AUDIO_GAME_PID=$!
-  GAME_PID=$AUDIO_GAME_PID
-  set +m
+  audio_start_game "$name" -u PULSE_SERVER HOME="$home" XDG_CONFIG_HOME="$AUDIO_WORK/no-card"
   audio_wait_picture 60
   audio_key Escape
   audio_finish_game 15
