@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -185,15 +186,20 @@ TEST_F(RaceRules, EveryRunningTickFollowsTheRulesBitForBit)
         SetUp();
         skip_walk_on();
         SprintModel model;
-        for (int t = 1; t <= 2000 && !model.finished; t++) {
+        bool followed = true;
+        for (int t = 1; t <= 2000 && followed && !model.finished; t++) {
             tick_with_space(pressed(t));
             model.tick(pressed(t));
-            ASSERT_EQ(bits(race_state.boost), bits(model.boost)) << "boost on running tick " << t;
-            ASSERT_EQ(bits(race_state.speed), bits(model.speed)) << "speed on running tick " << t;
-            ASSERT_EQ(bits(race_state.distance), bits(model.distance)) << "distance on running tick " << t;
-            ASSERT_EQ(race_state.phase == RacePhase::finished, model.finished) << "on running tick " << t;
+            if (bits(race_state.boost) != bits(model.boost) || bits(race_state.speed) != bits(model.speed) ||
+                bits(race_state.distance) != bits(model.distance) ||
+                (race_state.phase == RacePhase::finished) != model.finished) {
+                ADD_FAILURE() << std::setprecision(9) << "running tick " << t << ": boost " << race_state.boost
+                              << ", speed " << race_state.speed << ", distance " << race_state.distance
+                              << "; by the rules " << model.boost << ", " << model.speed << ", " << model.distance;
+                followed = false;
+            }
         }
-        EXPECT_TRUE(model.finished);
+        EXPECT_TRUE(model.finished || !followed) << "the pattern reaches the finish";
     }
 }
 
