@@ -68,11 +68,15 @@ void restart_music()
     music_player = start_player(0);
 }
 
+void continue_music()
+{
+    stop_music();
+    music_player = start_player(restart_order);
+}
+
 void poll_music()
 {
     // The player ends only where the song stopped on a speed-0 row; it goes on as after its last order.
-    if (music_player && al_poll_duh(music_player) != 0) {
-        stop_music();
-        music_player = start_player(restart_order);
-    }
+    if (music_player && al_poll_duh(music_player) != 0)
+        continue_music();
 }

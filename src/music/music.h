@@ -22,6 +22,9 @@ void init_sound_and_music();
 void restart_music();
 // Stops and releases the current player, if any.
 void stop_music();
+// Stops the current player, if any, and starts the module again from its restart position: where the
+// song goes on after stopping on a speed-0 row, as after its last order.
+void continue_music();
 // Keeps the player's stream fed; called once per frame. Where the song stops on a speed-0 row, the
 // music starts again from the module's restart position, as it does after the song's last order.
 void poll_music();

@@ -47,12 +47,16 @@ Bytes write(const TinyModule& m)
                 put_u16(out, points[i][0]);
                 put_u16(out, points[i][1]);
             }
-            out.resize(out.size() + 48, 0);
+            const int panning[12][2] = {{0, 32}, {10, m.panning_second_level}};
+            for (int i = 0; i < 12; i++) {
+                put_u16(out, panning[i][0]);
+                put_u16(out, panning[i][1]);
+            }
             put_u8(out, m.volume_points);
-            put_u8(out, 0);
+            put_u8(out, m.panning_points);
             out.resize(out.size() + 6, 0);
             put_u8(out, m.volume_type);
-            put_u8(out, 0);
+            put_u8(out, m.panning_type);
             put_u8(out, m.vibrato_type);
             out.resize(out.size() + 3 + 2 + 2, 0);
         }
@@ -63,7 +67,7 @@ Bytes write(const TinyModule& m)
             put_u32(out, m.samples_looped ? length : 0);
             put_u8(out, 64);
             put_u8(out, 0);
-            put_u8(out, m.samples_looped ? 1 : 0);
+            put_u8(out, (m.samples_looped ? 1 : 0) | m.sample_type);
             put_u8(out, 128);
             put_u8(out, 0);
             put_u8(out, m.sample_reserved);

@@ -33,7 +33,11 @@ struct TinyModule {
     int volume_points = 2;
     int volume_type = 1;  // envelope on
     int second_level = 64;
+    int panning_points = 0;
+    int panning_type = 0;  // envelope off
+    int panning_second_level = 32;
     int vibrato_type = 0;
+    int sample_type = 0;           // bits added to each sample's type byte: 0x10 16-bit, 0x20 stereo
     int sample_reserved = 0;       // the sample header's byte after the relative note
     Bytes sample_starts_with;      // the first bytes of each sample's data, in place of the saw's
     bool samples_looped = false;   // every sample loops forward, whole

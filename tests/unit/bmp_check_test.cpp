@@ -351,6 +351,9 @@ TEST(MessageBoxText, BreaksAtClausesMarkedLinesAndBetweenWords)
         {std::string(MESSAGE_LINE_WIDTH - 2, 'a') + " bb cc", std::string(MESSAGE_LINE_WIDTH - 2, 'a') + "\nbb cc"},
         {"in " + long_word + " here", "in\n" + std::string(MESSAGE_LINE_WIDTH, 'x') + "\n" +
                                            std::string(80 - MESSAGE_LINE_WIDTH, 'x') + " here"},
+        {std::string(MESSAGE_LINE_WIDTH - 3, 'a') + " bb cc", std::string(MESSAGE_LINE_WIDTH - 3, 'a') + " bb\ncc"},
+        {"do this:\n  " + long_word, "do this:\n  " + std::string(MESSAGE_LINE_WIDTH - 2, 'x') + "\n  " +
+                                          std::string(80 - (MESSAGE_LINE_WIDTH - 2), 'x')},
     };
     for (const Case& each : cases)
         EXPECT_EQ(message_box_text(each.message), each.text) << each.message;

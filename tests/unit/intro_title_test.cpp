@@ -1,6 +1,7 @@
 // The intro and title screens: key timings, latches and what the title draws.
 #include "headless.h"
 #include "music/music.h"
+#include "music/xm_check.h"
 #include "screens/screens.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <malloc.h>
 #include <cstdlib>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -237,13 +240,19 @@ TEST_F(Screens, MusicOperationsAreSafeWithoutModuleOrPlayer)
     music_module = kept;
 }
 
-TEST_F(Screens, TwoRestartsLeaveOnePlayer)
+// Sound and the game's module, started once for all the tests that play it.
+void start_sound_once()
 {
     static bool sound_started = false;
     if (!sound_started) {
         init_sound_and_music();  // loads xm/bgmusic.xm from the build folder
         sound_started = true;
     }
+}
+
+TEST_F(Screens, TwoRestartsLeaveOnePlayer)
+{
+    start_sound_once();
     ASSERT_NE(music_module, nullptr) << "the generated module loads";
     if (heap_in_use() == 0)
         GTEST_SKIP() << "heap accounting is not available under this allocator (valgrind, sanitizers)";
@@ -264,6 +273,34 @@ TEST_F(Screens, TwoRestartsLeaveOnePlayer)
     stop_music();
     EXPECT_EQ(music_player, nullptr);
     EXPECT_LT(heap_in_use(), with_one_player - 4096) << "stopping released the last player";
+}
+
+// The order the player now plays, or -1 without one.
+int playing_order()
+{
+    DUH_SIGRENDERER* renderer = music_player ? al_duh_get_sigrenderer(music_player) : nullptr;
+    return renderer ? dumb_it_sr_get_current_order(duh_get_it_sigrenderer(renderer)) : -1;
+}
+
+// Where the song stops on a speed-0 row the game goes on from the module's restart position, which
+// for the game's module lies past its first order, while a new race starts it from its first.
+TEST_F(Screens, AfterItsSpeedZeroStopTheSongGoesOnFromItsRestartPosition)
+{
+    start_sound_once();
+    ASSERT_NE(music_module, nullptr) << "the generated module loads";
+    std::ifstream file("xm/bgmusic.xm", std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
+    const int restart = xm_restart_order(bytes.data(), bytes.size());
+    ASSERT_GT(restart, 0) << "the module restarts from its first order, which shows nothing";
+    restart_music();
+    ASSERT_NE(music_player, nullptr);
+    EXPECT_EQ(playing_order(), 0);
+    continue_music();
+    ASSERT_NE(music_player, nullptr);
+    EXPECT_EQ(playing_order(), restart);
+    restart_music();
+    EXPECT_EQ(playing_order(), 0);
+    stop_music();
 }
 
 }  // namespace

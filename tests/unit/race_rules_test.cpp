@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,6 +134,85 @@ TEST_F(RaceRules, OnlyFreshPressesBoost)
             tick_with_space(down);
         EXPECT_NEAR(race_state.boost, c.boost_after, 1e-6f);
     }
+}
+
+// The sprint's rules, one running tick in single precision, in their order: the boost decays, a fresh
+// press adds to it and gets the runner going, the boost adds to the speed, the speed decays, the runner
+// moves, and only a distance past the race's length finishes.
+struct SprintModel {
+    float distance = 0.0f;
+    float speed = 0.0f;
+    float boost = 0.0f;
+    bool latch = true;  // Space held since the walk-on is no press
+    bool finished = false;
+
+    void tick(bool space)
+    {
+        boost = std::max(boost - 0.01f, 0.0f);
+        if (space && !latch) {
+            boost = boost + 0.025f;
+            speed = std::max(speed, 0.1f);
+        }
+        latch = space;
+        speed = speed + boost;
+        speed = std::max(speed - 0.01f, 0.0f);
+        distance = distance + speed;
+        if (distance > 465.0f) {
+            distance = 465.0f;
+            finished = true;
+        }
+    }
+};
+
+std::uint32_t bits(float value)
+{
+    std::uint32_t out;
+    std::memcpy(&out, &value, sizeof out);
+    return out;
+}
+
+// The whole state, bit for bit, on every running tick: a last-bit difference in the speed can move the
+// runner a whole pixel later on, so nearly equal is not enough.
+TEST_F(RaceRules, EveryRunningTickFollowsTheRulesBitForBit)
+{
+    const std::vector<std::pair<const char*, std::function<bool(int)>>> patterns = {
+        {"down on even running ticks", [](int t) { return t % 2 == 0; }},
+        {"down two ticks of every three", [](int t) { return t % 3 != 0; }},
+        {"down on every fourth running tick", [](int t) { return t % 4 == 0; }},
+        {"a burst, a pause, a burst", [](int t) { return (t < 40 && t % 2 == 0) || (t > 120 && t % 3 == 0); }},
+    };
+    for (const auto& [name, pressed] : patterns) {
+        SCOPED_TRACE(name);
+        SetUp();
+        skip_walk_on();
+        SprintModel model;
+        bool followed = true;
+        for (int t = 1; t <= 2000 && followed && !model.finished; t++) {
+            tick_with_space(pressed(t));
+            model.tick(pressed(t));
+            if (bits(race_state.boost) != bits(model.boost) || bits(race_state.speed) != bits(model.speed) ||
+                bits(race_state.distance) != bits(model.distance) ||
+                (race_state.phase == RacePhase::finished) != model.finished) {
+                ADD_FAILURE() << std::setprecision(9) << "running tick " << t << ": boost " << race_state.boost
+                              << ", speed " << race_state.speed << ", distance " << race_state.distance
+                              << "; by the rules " << model.boost << ", " << model.speed << ", " << model.distance;
+                followed = false;
+            }
+        }
+        EXPECT_TRUE(model.finished || !followed) << "the pattern reaches the finish";
+    }
+}
+
+// Reaching the race's length exactly is not yet the finish: only a distance past it is.
+TEST_F(RaceRules, ExactlyTheRaceLengthIsNotYetTheFinish)
+{
+    skip_walk_on();
+    race_state.distance = 465.0f;
+    tick_with_space(false);
+    EXPECT_EQ(race_state.phase, RacePhase::running);
+    EXPECT_EQ(race_state.distance, 465.0f);
+    tick_with_space(true);
+    EXPECT_EQ(race_state.phase, RacePhase::finished) << "a press from there finishes";
 }
 
 TEST_F(RaceRules, WithoutPressesTheRaceNeverEnds)

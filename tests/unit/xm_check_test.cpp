@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,21 @@ struct Accepted {
     const char* name;
     Bytes bytes;
 };
+
+// Two samples of `length` bytes each (5 to 7) whose first sample ends with the start of "OggS" and whose
+// second begins with the rest, so that a look-ahead past the first sample's end finds an Ogg stream.
+TinyModule samples_reading_ogg_across(std::uint32_t length)
+{
+    static const char CAPTURE[] = "OggS";
+    TinyModule m;
+    m.instruments = {{length, length}};
+    m.sample_starts_with = Bytes(length, 1);
+    for (std::uint32_t k = 0; k < 4; k++) {
+        const std::uint32_t at = 4 + k;  // counted from the first sample's start
+        m.sample_starts_with[at < length ? at : at - length] = static_cast<unsigned char>(CAPTURE[k]);
+    }
+    return m;
+}
 
 TEST(XmCheck, ModulesAtTheLimitsAreAcceptedAndPlay)
 {
@@ -99,6 +115,12 @@ TEST(XmCheck, ModulesAtTheLimitsAreAcceptedAndPlay)
         {"an instrument header cut from the usual 263 bytes to the 243 read", with([](TinyModule& m) { m.instrument_header_size = 243; })},
         {"an envelope of 12 points", with([](TinyModule& m) { m.volume_points = 12; })},
         {"a bad envelope that is off", with([](TinyModule& m) { m.volume_points = 13; m.volume_type = 0; })},
+        {"a panning envelope of 12 points", with([](TinyModule& m) { m.panning_points = 12; m.panning_type = 1; })},
+        {"an 8-bit stereo sample whose reserved byte happens to be the ADPCM mark",
+         with([](TinyModule& m) { m.sample_type = 0x20; m.sample_reserved = 0xAD; })},
+        {"samples of 5 bytes with \"OggS\" across their border", write(samples_reading_ogg_across(5))},
+        {"samples of 6 bytes with \"OggS\" across their border", write(samples_reading_ogg_across(6))},
+        {"samples of 7 bytes with \"OggS\" across their border", write(samples_reading_ogg_across(7))},
     };
     for (const Accepted& module : cases) {
         SCOPED_TRACE(module.name);
@@ -171,6 +193,8 @@ TEST(XmCheck, BrokenModulesAreRefusedWithTheirFault)
          "has pattern 0 with a cell in row 0 running past its data"},
         {"fewer rows of cells than declared", with([](TinyModule& m) { m.patterns[0].first = 3; }),
          "has pattern 0 holding 2 full rows of cells, not the 3 it declares"},
+        {"more rows of cells than declared, past the player's buffer", with([](TinyModule& m) { m.patterns[0].first = 1; }),
+         "has pattern 0 holding 2 full rows of cells, not the 1 it declares"},
         {"257 rows", with([](TinyModule& m) { m.patterns[0].first = 257; }), "has pattern 0 with 257 rows, more than 256"},
         {"more cell bytes than 256 rows can hold", with([](TinyModule& m) { m.channels = 1; m.patterns = {{2, Bytes(1281, 0x80)}}; }),
          "has pattern 0 with 1281 bytes of cells, more than 1280"},
@@ -195,11 +219,16 @@ TEST(XmCheck, BrokenModulesAreRefusedWithTheirFault)
          "has instrument 1 with an envelope of more than 12 points or above level 64"},
         {"an envelope above 64", with([](TinyModule& m) { m.second_level = 65; }),
          "has instrument 1 with an envelope of more than 12 points or above level 64"},
+        {"13 panning envelope points", with([](TinyModule& m) { m.panning_points = 13; m.panning_type = 1; }),
+         "has instrument 1 with an envelope of more than 12 points or above level 64"},
+        {"a panning envelope above 64", with([](TinyModule& m) { m.panning_points = 2; m.panning_second_level = 65; m.panning_type = 1; }),
+         "has instrument 1 with an envelope of more than 12 points or above level 64"},
         {"vibrato type", with([](TinyModule& m) { m.vibrato_type = 4; }), "has instrument 1 with vibrato type 4, outside 0-3"},
         {"not an XM", not_xm, "is not an XM module"},
         {"no 0x1A after the title", no_end_of_title, "is not an XM module"},
         {"an empty file", {}, "is not an XM module"},
         {"version 1.3", with([](TinyModule& m) { m.version = 0x0103; }), "is XM version 1.3; only 1.4 is read"},
+        {"version 1.5", with([](TinyModule& m) { m.version = 0x0105; }), "is XM version 1.5; only 1.4 is read"},
         {"a header longer than 276 bytes", with([](TinyModule& m) { m.header_size = 300; }), "has a header of 300 bytes, not 276"},
         {"a header too short for its orders", with([](TinyModule& m) { m.header_size = 21; m.orders = 2; }),
          "has a header of 21 bytes, too short for its 2 orders"},
@@ -240,6 +269,22 @@ TEST(XmCheck, PatternHeaderFieldsAreChecked)
         if (c.at == pattern + 7)
             bytes.resize(pattern + 9 + 100);
         EXPECT_EQ(check_xm_bytes(bytes.data(), bytes.size()), c.message);
+    }
+}
+
+// A sample too short to hold an unpacked length and "OggS" is never looked at past its end, not even
+// where the file ends right after it: each module is checked from a copy exactly as large as its bytes,
+// so that the sanitizer build sees any read past them.
+TEST(XmCheck, ShortSamplesAreNotReadPastTheirEnd)
+{
+    for (std::uint32_t length = 4; length <= 7; length++) {
+        SCOPED_TRACE("samples of " + std::to_string(length) + " bytes");
+        TinyModule m = length > 4 ? samples_reading_ogg_across(length) : TinyModule{};
+        m.instruments = {{length, length}};
+        const Bytes bytes = write(m);
+        const std::unique_ptr<unsigned char[]> exact(new unsigned char[bytes.size()]);
+        std::copy(bytes.begin(), bytes.end(), exact.get());
+        EXPECT_EQ(check_xm_bytes(exact.get(), bytes.size()), "");
     }
 }
 
