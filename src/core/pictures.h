@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/game.h"
-#include "formats/sprite_sheet.h"
+#include "formats/layout.h"
 
 #include <allegro.h>
 
