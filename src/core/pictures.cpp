@@ -4,6 +4,7 @@
 #include "core/bmp_check.h"
 #include "core/bmp_load.h"
 #include "core/bmp_rearrange.h"
+#include "core/start_up_failure.h"
 #include "platform/platform.h"
 
 #include <filesystem>

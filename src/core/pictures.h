@@ -1,16 +1,11 @@
 // The picture catalogue: the picture files, their checked loading and the sprites cut from the sheet.
 #pragma once
 
-#include "core/game.h"
 #include "formats/layout.h"
 
 #include <allegro.h>
 
 #include <string>
-
-constexpr int RACE_LENGTH = 465;  // background pixels from the start line to the finish
-// The race scrolls the background until its view starts at the finish.
-constexpr int BACKGROUND_MIN_WIDTH = RACE_LENGTH + BUFFER_WIDTH;
 
 extern BITMAP* intro_image;          // bmp/intro.bmp; its 80x60 top-left corner is the intro screen
 extern BITMAP* title_image;          // bmp/title.bmp; its 80x60 top-left corner is the title screen

@@ -1,6 +1,23 @@
-// The sprite sheet's layout, shared by the game, which cuts it, and the asset generator, which draws it.
+// The fixed layout the game and its asset generator share: screen size, race length, the title's menu rows, the sprite sheet.
 #pragma once
 
+// ---- The screen -------------------------------------------------------------------------------
+constexpr int BUFFER_WIDTH = 80;   // back-buffer size in pixels: every picture's screen is this size
+constexpr int BUFFER_HEIGHT = 60;
+constexpr int DISPLAY_SCALE = 8;   // each back-buffer pixel becomes an 8x8 block on the display
+constexpr int DISPLAY_WIDTH = BUFFER_WIDTH * DISPLAY_SCALE;
+constexpr int DISPLAY_HEIGHT = BUFFER_HEIGHT * DISPLAY_SCALE;
+
+// ---- The race ---------------------------------------------------------------------------------
+constexpr int RACE_LENGTH = 465;  // background pixels from the start line to the finish line
+// The race scrolls the background until its view starts at the finish.
+constexpr int BACKGROUND_MIN_WIDTH = RACE_LENGTH + BUFFER_WIDTH;
+
+// ---- The title picture ------------------------------------------------------------------------
+constexpr int TITLE_ENTRY_LEFT = 30;          // left edge of the "RUN" and "HELP" entries in the title picture
+constexpr int TITLE_ENTRY_TOP[2] = {18, 27};  // top rows of the "RUN" and "HELP" entries
+
+// ---- The sprite sheet -------------------------------------------------------------------------
 // One family of equal frames in a row of the sheet: frame i's top-left corner is (i * width, top).
 struct SheetFamily {
     int count;

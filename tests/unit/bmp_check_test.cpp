@@ -1,6 +1,7 @@
 // The picture-file check that guards load_bitmap: what it accepts, what it refuses, and why.
 #include "core/bmp_check.h"
 #include "core/pictures.h"
+#include "core/start_up_failure.h"
 #include "bmp_writer.h"
 #include "headless.h"
 
