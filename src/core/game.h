@@ -10,7 +10,8 @@
 constexpr int TICKS_PER_SECOND = 30;  // logic ticks per second; every duration is counted in these
 constexpr int MAX_BACKLOG_TICKS = 2 * TICKS_PER_SECOND;  // a longer backlog of pending ticks is cut to this
 
-// A screen is four operations without arguments, run by run_screen.
+// A screen is four operations without arguments, run by run_screen. A screen never chooses what
+// runs next: it only says that it is finished, and main decides.
 struct Screen {
     void (*enter)();        // resets the screen's own state; called once each time the screen is run
     bool (*is_finished)();  // true when the screen's loop must end; always true once quit_requested is set
