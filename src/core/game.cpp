@@ -8,7 +8,6 @@
 
 #include <string>
 
-
 BITMAP* back_buffer = nullptr;
 
 std::atomic<int> pending_ticks{0};
