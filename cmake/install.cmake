@@ -25,13 +25,17 @@ file(RELATIVE_PATH TAPSPRINT_LAUNCHER_TO_DATA
 file(RELATIVE_PATH TAPSPRINT_LAUNCHER_TO_PROGRAM
      /prefix/${TAPSPRINT_INSTALL_LAUNCHERDIR} /prefix/${TAPSPRINT_INSTALL_PROGRAMDIR}/tapsprint)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/tapsprint.sh.in ${PROJECT_BINARY_DIR}/packaging/tapsprint @ONLY)
+# The man page and the AppStream metadata name the project's version, written in here.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/tapsprint.6.in ${PROJECT_BINARY_DIR}/packaging/tapsprint.6 @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/io.github.tapsprint.TapSprint.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/packaging/io.github.tapsprint.TapSprint.metainfo.xml @ONLY)
 
 # The man page and the changelog (Debian's, as the package is native), compressed the way Debian
 # wants them: no file name, no time stamp.
 add_custom_command(
   OUTPUT ${PROJECT_BINARY_DIR}/packaging/tapsprint.6.gz
-  COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/tapsprint.6 > ${PROJECT_BINARY_DIR}/packaging/tapsprint.6.gz
-  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/tapsprint.6
+  COMMAND gzip -9n -c ${PROJECT_BINARY_DIR}/packaging/tapsprint.6 > ${PROJECT_BINARY_DIR}/packaging/tapsprint.6.gz
+  DEPENDS ${PROJECT_BINARY_DIR}/packaging/tapsprint.6
   COMMENT "Compressing the man page")
 add_custom_command(
   OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
@@ -58,7 +62,7 @@ install(CODE "
   set(TAPSPRINT_INSTALL_LAUNCHERDIR \"${TAPSPRINT_INSTALL_LAUNCHERDIR}\")
   set(TAPSPRINT_DESKTOP_DIR \"${CMAKE_INSTALL_DATADIR}/applications\")
   include(\"${PROJECT_SOURCE_DIR}/cmake/install_desktop_entry.cmake\")")
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/io.github.tapsprint.TapSprint.metainfo.xml
+install(FILES ${PROJECT_BINARY_DIR}/packaging/io.github.tapsprint.TapSprint.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/tapsprint.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz

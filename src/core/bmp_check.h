@@ -1,10 +1,9 @@
-// Checks a BMP picture's headers, given as bytes, before Allegro is allowed to read it.
+// Reads a BMP picture's headers, given as bytes, once into a plain record, and checks that record before Allegro may read the picture.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 // The most pixels a picture may have. With all four pictures this large the game stays well
 // under 100 MB; the game itself needs far less (the background, the largest, is 545x60).
@@ -20,15 +19,62 @@ constexpr const char* BMP_SAVE_ADVICE =
     "save it as an uncompressed 24-bit Windows 3.x BMP, for example with ImageMagick:\n"
     "  convert picture.png -type TrueColor BMP3:picture.bmp";
 
-// Returns "" when the bytes hold a BMP that load_bitmap can read safely and that is
-// at least min_width x min_height; otherwise a sentence saying what is wrong and what
-// is needed. Only the headers are trusted: sizes are checked against the data present.
-std::string check_bmp_bytes(const unsigned char* data, std::size_t size, int min_width, int min_height);
+constexpr std::size_t BMP_FILE_HEADER_SIZE = 14;
+constexpr std::uint32_t BMP_WINDOWS_HEADER_SIZE = 40;  // Windows 3.x BITMAPINFOHEADER
+constexpr std::uint32_t BMP_OS2_HEADER_SIZE = 12;      // OS/2 1.x BITMAPCOREHEADER
+constexpr std::uint32_t BMP_PLAIN = 0;                 // compression: pixels as they are
+constexpr std::uint32_t BMP_BIT_FIELDS = 3;            // compression: pixels split by the colour masks
 
-// Rearranges the bytes of a picture that check_bmp_bytes accepted the way Allegro's reader reads
-// them: the headers, the colour masks, the palette entries the depth can index, then the pixels
-// moved down from the offset the header gives (the reader itself skips nothing after the masks,
-// and takes every byte up to the pixels for the palette). Bit-field pictures become 24-bit ones
-// with the colours Allegro would show: its reader takes their pixels in the processor's byte order.
-// The result passes the check again.
-void normalise_bmp_bytes(std::vector<unsigned char>& bytes);
+// What a BMP picture's headers say, read once; every offset counts from the start of the file.
+struct BmpHeaders {
+    std::size_t file_bytes;        // the bytes present, whatever the headers claim
+    std::uint32_t header_size;     // BMP_WINDOWS_HEADER_SIZE or BMP_OS2_HEADER_SIZE
+    std::int64_t width;            // as declared
+    std::int64_t height;           // as declared: negative for rows stored from the top
+    bool top_down;                 // the row order: rows stored from the top (height negative)
+    std::uint32_t planes;          // always 1 in a sound picture
+    std::uint32_t bits;            // the depth: bits a pixel
+    std::uint32_t compression;     // BMP_PLAIN, BMP_BIT_FIELDS or one the game cannot read
+    bool masks_present;            // the three colour masks of a bit-field picture are in the file
+    std::uint32_t red_mask;        // the colour masks, when present; 0 otherwise
+    std::uint32_t green_mask;
+    std::uint32_t blue_mask;
+    std::uint64_t masks_start;     // right after the headers (12 bytes of masks in a bit-field picture)
+    std::uint64_t palette_start;   // right after the masks
+    std::uint64_t palette_entries; // as declared (or implied by the depth), 0 above 8 bits
+    std::uint64_t entry_size;      // bytes a palette entry: 4 (Windows) or 3 (OS/2)
+    std::uint64_t pixel_offset;    // where the header says the pixels start
+    std::uint64_t row_bytes;       // bytes a stored row, padding included
+};
+
+// Why a picture is refused; callers decide on this, never on the wording.
+enum class BmpFault {
+    none,             // accepted
+    unreadable_file,  // the file itself could not be read (missing, not a regular file, ...)
+    not_bmp,          // "is not a BMP picture; ..."
+    cut_short,        // "is cut short: ..."
+    impossible_size,  // "declares an impossible size ..."
+    too_large,        // "is WxH pixels, too large: ..."
+    too_small,        // "is WxH pixels, too small: ..."
+    unreadable_form,  // a form the game cannot read ("uses ...", "is stored top-down ..."); ends with BMP_SAVE_ADVICE
+    damaged,          // "is damaged: ..."; ends with BMP_SAVE_ADVICE
+};
+
+// A picture's verdict, as a kind and in words.
+struct BmpVerdict {
+    BmpFault fault;      // none when the picture is accepted
+    std::string phrase;  // to follow the picture's name: what is wrong and what is needed; "" for none
+};
+
+// Reads the headers of the bytes into headers. Refuses only what keeps them from being read (not
+// a BMP, cut short inside its headers, a header version the game does not know); everything else
+// is check_bmp_headers' to judge.
+BmpVerdict read_bmp_headers(const unsigned char* data, std::size_t size, BmpHeaders& headers);
+
+// Accepts headers that read_bmp_headers read when Allegro's reader can read their picture safely
+// and it is at least min_width x min_height. Only the headers are trusted: sizes are checked
+// against the bytes present.
+BmpVerdict check_bmp_headers(const BmpHeaders& headers, int min_width, int min_height);
+
+// Both in one: "" when the bytes hold a picture the game reads, otherwise what is wrong.
+std::string check_bmp_bytes(const unsigned char* data, std::size_t size, int min_width, int min_height);

@@ -1,10 +1,7 @@
-// Loads a checked picture through Allegro's BMP reader, from memory.
+// Hands a checked and rearranged picture to Allegro's BMP reader, from memory: the Allegro side of loading a picture.
 #include "core/bmp_load.h"
 
-#include "core/bmp_check.h"
-
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -65,28 +62,11 @@ int bytes_error(void*) { return 0; }
 const PACKFILE_VTABLE picture_bytes_vtable = {bytes_close, bytes_getc,  bytes_ungetc, bytes_read, bytes_putc,
                                                      bytes_write, bytes_seek, bytes_eof,    bytes_error};
 
-// Allegro stores each pixel of a 32-bit BMP with a three-byte write, which on a big-endian processor
-// lands one byte early in the pixel: the colour is shifted back into place.
-void repair_32_bit_pixels([[maybe_unused]] const std::vector<unsigned char>& bytes, [[maybe_unused]] BITMAP* picture)
-{
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    const bool windows_header = bytes.size() > 29 && bytes[14] >= 40;
-    if (!windows_header || bytes[28] != 32 || bitmap_color_depth(picture) != 32)
-        return;
-    for (int y = 0; y < picture->h; y++) {
-        auto* row = reinterpret_cast<std::uint32_t*>(picture->line[y]);
-        for (int x = 0; x < picture->w; x++)
-            row[x] >>= 8;
-    }
-#endif
-}
-
 }  // namespace
 
-BITMAP* load_checked_bmp(std::vector<unsigned char> checked)
+BITMAP* load_normalised_bmp(const std::vector<unsigned char>& normalised)
 {
-    normalise_bmp_bytes(checked);
-    PictureBytes in = {&checked, 0};
+    PictureBytes in = {&normalised, 0};
     PACKFILE* packfile = pack_fopen_vtable(&picture_bytes_vtable, &in);
     if (!packfile)
         return nullptr;
@@ -95,7 +75,5 @@ BITMAP* load_checked_bmp(std::vector<unsigned char> checked)
     std::memset(palette, 0, sizeof palette);
     BITMAP* picture = load_bmp_pf(packfile, palette);
     pack_fclose(packfile);
-    if (picture)
-        repair_32_bit_pixels(checked, picture);
     return picture;
 }

@@ -3,11 +3,12 @@
 
 #include "core/bmp_check.h"
 #include "core/bmp_load.h"
+#include "core/bmp_rearrange.h"
+#include "core/start_up_failure.h"
 #include "platform/platform.h"
 
 #include <filesystem>
 #include <system_error>
-#include <utility>
 
 BITMAP* intro_image = nullptr;
 BITMAP* title_image = nullptr;
@@ -35,56 +36,64 @@ static const SpriteFamily sprite_families[] = {
     {&finish_marker, SHEET_FINISH_MARKER},
 };
 
-std::string read_bmp_file(const char* path, int min_width, int min_height, std::vector<unsigned char>& bytes)
+// Reads a picture file (only if it is a regular file) and reads and checks its headers; on success
+// bytes holds the whole file and headers what it says, so the picture is loaded from what was
+// checked. A missing, unreadable or odd file gives its own phrase; a missing one says in which
+// folder the game looked.
+static BmpVerdict read_bmp_file(const char* path, int min_width, int min_height, std::vector<unsigned char>& bytes,
+                                BmpHeaders& headers)
 {
     const FileProblem file = read_data_file(path, BMP_MAX_FILE_BYTES, bytes);
-    std::string problem = file.phrase;
+    BmpVerdict verdict = {BmpFault::unreadable_file, file.phrase};
     switch (file.kind) {
     case FileError::none:
-        problem = check_bmp_bytes(bytes.data(), bytes.size(), min_width, min_height);
+        verdict = read_bmp_headers(bytes.data(), bytes.size(), headers);
+        if (verdict.fault == BmpFault::none)
+            verdict = check_bmp_headers(headers, min_width, min_height);
         break;
     case FileError::too_large:
-        problem += ", too big for a picture of at most " + std::to_string(BMP_MAX_PIXELS) + " pixels";
+        verdict.phrase += ", too big for a picture of at most " + std::to_string(BMP_MAX_PIXELS) + " pixels";
         break;
     case FileError::missing:
         if (std::filesystem::path(path).is_relative()) {
             std::error_code error;
             const std::filesystem::path folder = std::filesystem::current_path(error);
             if (!error)
-                problem += " in " + folder.string() + "; " + DATA_FOLDER_ADVICE;
+                verdict.phrase += " in " + folder.string() + "; " + DATA_FOLDER_ADVICE;
         }
         break;
     case FileError::not_regular:
-        problem += "; it must be a BMP picture file";
+        verdict.phrase += "; it must be a BMP picture file";
         break;
     case FileError::permission_denied:
     case FileError::cannot_open:
     case FileError::cannot_read:
         break;
     }
-    if (!problem.empty())
+    if (verdict.fault != BmpFault::none)
         bytes.clear();
-    return problem;
+    return verdict;
 }
 
 std::string check_bmp_file(const char* path, int min_width, int min_height)
 {
     std::vector<unsigned char> bytes;
-    return read_bmp_file(path, min_width, min_height, bytes);
+    BmpHeaders headers;
+    return read_bmp_file(path, min_width, min_height, bytes, headers).phrase;
 }
 
 BITMAP* load_picture(const PictureFile& file)
 {
     std::vector<unsigned char> bytes;
-    const std::string problem = read_bmp_file(file.path, file.min_width, file.min_height, bytes);
-    if (!problem.empty()) {
-        // A message that ends with the command to type gets no full stop to copy with it.
-        const std::string advice = BMP_SAVE_ADVICE;
-        const bool ends_with_command = problem.size() >= advice.size() &&
-                                       problem.compare(problem.size() - advice.size(), advice.size(), advice) == 0;
-        fail_start_up(std::string("The picture ") + file.path + " " + problem + (ends_with_command ? "" : "."));
+    BmpHeaders headers;
+    const BmpVerdict verdict = read_bmp_file(file.path, file.min_width, file.min_height, bytes, headers);
+    if (verdict.fault != BmpFault::none) {
+        // These refusals end with the command to type, which gets no full stop to copy with it.
+        const bool ends_with_command = verdict.fault == BmpFault::unreadable_form || verdict.fault == BmpFault::damaged;
+        fail_start_up(std::string("The picture ") + file.path + " " + verdict.phrase + (ends_with_command ? "" : "."));
     }
-    BITMAP* picture = load_checked_bmp(std::move(bytes));
+    normalise_bmp_bytes(bytes, headers);
+    BITMAP* picture = load_normalised_bmp(bytes);
     if (!picture)
         fail_start_up(std::string("The picture ") + file.path + " could not be loaded: there is not enough memory for it.");
     return picture;

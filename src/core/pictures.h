@@ -1,17 +1,11 @@
 // The picture catalogue: the picture files, their checked loading and the sprites cut from the sheet.
 #pragma once
 
-#include "core/game.h"
-#include "formats/sprite_sheet.h"
+#include "formats/layout.h"
 
 #include <allegro.h>
 
 #include <string>
-#include <vector>
-
-constexpr int RACE_LENGTH = 465;  // background pixels from the start line to the finish
-// The race scrolls the background until its view starts at the finish.
-constexpr int BACKGROUND_MIN_WIDTH = RACE_LENGTH + BUFFER_WIDTH;
 
 extern BITMAP* intro_image;          // bmp/intro.bmp; its 80x60 top-left corner is the intro screen
 extern BITMAP* title_image;          // bmp/title.bmp; its 80x60 top-left corner is the title screen
@@ -32,12 +26,9 @@ extern const PictureFile title_picture_file;       // bmp/title.bmp, 80x60
 extern const PictureFile background_picture_file;  // bmp/background.bmp, 545x60
 extern const PictureFile sprite_sheet_file;        // bmp/spritesheet.bmp, 70x34
 
-// Reads a picture file (only if it is a regular file) and checks it; on success bytes holds
-// the whole file, so the picture can be loaded from what was checked. A missing, unreadable or
-// odd file gives its own message; a missing one says in which folder the game looked.
-std::string read_bmp_file(const char* path, int min_width, int min_height, std::vector<unsigned char>& bytes);
-
-// The same, keeping nothing but the verdict.
+// Reads a picture file (only if it is a regular file) and checks it: "" when the game can load it,
+// otherwise what is wrong. A missing, unreadable or odd file gives its own phrase; a missing one
+// says in which folder the game looked.
 std::string check_bmp_file(const char* path, int min_width, int min_height);
 
 // Loads a picture after checking its file; ends the program with a clear message on failure.

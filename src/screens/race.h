@@ -1,7 +1,7 @@
 // The race: its phases, its figures and the one record its rules and its drawing share.
 #pragma once
 
-#include "core/pictures.h"  // RACE_LENGTH: the race is as long as the background's track
+#include "formats/layout.h"  // RACE_LENGTH: the race is as long as the background's track
 
 #include <string>
 

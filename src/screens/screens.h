@@ -17,6 +17,5 @@ extern bool down_latch;            // the same for Down
 extern bool title_space_latch;     // Space has not yet been seen released since the title was entered
 extern bool title_done;            // the title screen has ended
 
-constexpr int TITLE_MARKER_X = 22;                // left edge of the selection marker on the title
-constexpr int TITLE_ENTRY_TOP[2] = {18, 27};      // top rows of the "RUN" and "HELP" entries in the title picture
+constexpr int TITLE_MARKER_X = 22;                // left edge of the selection marker, beside the entries at TITLE_ENTRY_TOP
 constexpr int TITLE_HELP_PANEL_TOP = 35;          // the help panel covers the title from this row down

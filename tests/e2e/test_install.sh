@@ -42,9 +42,9 @@ expected_files() {
   done
 }
 
-# The metadata as written in the source tree.
+# The metadata as written in the source tree (the AppStream metadata as the build writes it from there).
 desktop-file-validate "$source_dir/packaging/tapsprint.desktop" || fail "the desktop entry is not valid"
-appstreamcli validate --no-net "$source_dir/packaging/io.github.tapsprint.TapSprint.metainfo.xml" ||
+appstreamcli validate --no-net "$build/packaging/io.github.tapsprint.TapSprint.metainfo.xml" ||
   fail "the AppStream metadata is not valid"
 
 # The staged install, as a distribution would make it.
@@ -98,10 +98,10 @@ cmake --install "$build" --prefix "$odd" >"$work/install.log" || fail "cmake --i
 version=$(sed -n 's/^project(tapsprint VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 [ "$(env -u DISPLAY "$work/bin/tapsprint" --version)" = "Tap Sprint $version" ] ||
   fail "the launcher does not pass --version on"
-# The man page and the AppStream metadata write the version by hand: they must name the same one.
-grep -q "^\.TH TAPSPRINT 6 .*\"Tap Sprint $version\"" "$source_dir/packaging/tapsprint.6" ||
+# The build writes the version into the man page and the AppStream metadata: they must name the same one.
+zcat "$man_page" | grep -q "^\.TH TAPSPRINT 6 .*\"Tap Sprint $version\"" ||
   fail "the man page does not name version $version"
-grep -q "<release version=\"$version\"" "$source_dir/packaging/io.github.tapsprint.TapSprint.metainfo.xml" ||
+grep -q "<release version=\"$version\"" "$stage/usr/share/metainfo/io.github.tapsprint.TapSprint.metainfo.xml" ||
   fail "the AppStream metadata has no release $version"
 status=0
 env -u DISPLAY "$work/bin/tapsprint" --no-such-option 2>"$work/usage" || status=$?

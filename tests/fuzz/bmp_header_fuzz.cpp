@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes through the picture-header check, and whatever it accepts rearranged and loaded as the game does.
 #include "core/bmp_check.h"
 #include "core/bmp_load.h"
+#include "core/bmp_rearrange.h"
 #include "formats/little_endian.h"
 
 #include <allegro.h>
@@ -19,7 +20,7 @@
 namespace {
 
 // The most room the rearranged bytes may take: no more than the accepted ones, or, for a picture with
-// a Windows header (a bit-field one becomes 24-bit), than its headers and 32 bits a pixel.
+// a Windows header (a bit-field or 32-bit one becomes 24-bit), than its headers and 32 bits a pixel.
 std::uint64_t rearranged_limit(const std::vector<unsigned char>& accepted)
 {
     if (read_u32(accepted.data() + 14) != 40)
@@ -28,12 +29,21 @@ std::uint64_t rearranged_limit(const std::vector<unsigned char>& accepted)
     return std::max<std::uint64_t>(accepted.size(), 54 + 4 * pixels);
 }
 
+// The accepted bytes rearranged as the game does, from the headers read once.
+std::vector<unsigned char> rearranged(const std::vector<unsigned char>& accepted)
+{
+    BmpHeaders headers;
+    read_bmp_headers(accepted.data(), accepted.size(), headers);
+    std::vector<unsigned char> bytes = accepted;
+    normalise_bmp_bytes(bytes, headers);
+    return bytes;
+}
+
 // The accepted bytes rearranged as the game does must pass the check again, and take no more room
 // than rearranged_limit.
 void check_rearranged(const std::vector<unsigned char>& accepted)
 {
-    std::vector<unsigned char> bytes = accepted;
-    normalise_bmp_bytes(bytes);
+    const std::vector<unsigned char> bytes = rearranged(accepted);
     if (bytes.size() > rearranged_limit(accepted) || !check_bmp_bytes(bytes.data(), bytes.size(), 1, 1).empty()) {
         std::fprintf(stderr, "the rearranged picture (%zu bytes from %zu) fails the check\n", bytes.size(),
                      accepted.size());
@@ -44,7 +54,7 @@ void check_rearranged(const std::vector<unsigned char>& accepted)
 // Loads accepted bytes as load_picture does, reads the picture's far corner and frees it.
 void load_accepted(const std::vector<unsigned char>& bytes)
 {
-    BITMAP* picture = load_checked_bmp(bytes);
+    BITMAP* picture = load_normalised_bmp(rearranged(bytes));
     if (!picture) {
         std::fprintf(stderr, "an accepted picture did not load\n");
         std::abort();

@@ -1,6 +1,7 @@
 // The picture-file check that guards load_bitmap: what it accepts, what it refuses, and why.
 #include "core/bmp_check.h"
 #include "core/pictures.h"
+#include "core/start_up_failure.h"
 #include "bmp_writer.h"
 #include "headless.h"
 
@@ -431,6 +432,33 @@ TEST_F(BmpCheck, LoadPictureEndsTheProgramNamingTheFile)
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(bitmap_color_depth(loaded), 32);
     destroy_bitmap(loaded);
+}
+
+// A refusal that ends with the command to type gets no full stop after it; every other one does.
+TEST_F(BmpCheck, LoadPictureEndsASentenceWithAFullStopButNeverACommand)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    struct Case {
+        const char* name;
+        void (*spoil)(Bytes&);
+        const char* ending;
+    };
+    const Case cases[] = {
+        {"stored top-down", [](Bytes& b) { put_u32(b, 22, std::uint32_t(-60)); }, "BMP3:picture\\.bmp\n$"},
+        {"two colour planes", [](Bytes& b) { put_u16(b, 26, 2); }, "always has 1; .*BMP3:picture\\.bmp\n$"},
+        {"pixels inside the header", [](Bytes& b) { put_u32(b, 10, 40); }, "BMP3:picture\\.bmp\n$"},
+        {"too small", [](Bytes& b) { put_u32(b, 18, 40); }, "needs at least 80x60\\.\n$"},
+        {"not a BMP", [](Bytes& b) { b[0] = 'X'; }, "must be a Windows BMP file\\.\n$"},
+        {"cut short", [](Bytes& b) { b.resize(b.size() - 1); }, "pixels need [0-9]+\\.\n$"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        Bytes bytes = saved_bmp(80, 60);
+        each.spoil(bytes);
+        const std::string path = write("spoilt.bmp", bytes);
+        const PictureFile file = {path.c_str(), 80, 60};
+        EXPECT_EXIT(load_picture(file), ::testing::ExitedWithCode(1), each.ending);
+    }
 }
 
 }  // namespace

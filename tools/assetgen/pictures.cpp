@@ -2,7 +2,7 @@
 #include "assetgen.h"
 #include "pictures_draw.h"
 
-#include "formats/sprite_sheet.h"
+#include "formats/layout.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,13 +1,16 @@
 // The pictures drawn by code: the scrolling stadium background, the intro splash and the title screen.
 #include "pictures_draw.h"
 
+#include "formats/layout.h"
+
 namespace {
 
 constexpr int BACKGROUND_WIDTH = 560;
-constexpr int SCREEN_WIDTH = 80;
-constexpr int SCREEN_HEIGHT = 60;
-constexpr int START_LINE_X = 45;   // just ahead of the runner's toes in the set pose
-constexpr int FINISH_LINE_X = 510;  // START_LINE_X plus the race length
+static_assert(BACKGROUND_WIDTH >= BACKGROUND_MIN_WIDTH, "the race scrolls the background up to the finish");
+constexpr int SCREEN_WIDTH = BUFFER_WIDTH;
+constexpr int SCREEN_HEIGHT = BUFFER_HEIGHT;
+constexpr int START_LINE_X = 45;                          // just ahead of the runner's toes in the set pose
+constexpr int FINISH_LINE_X = START_LINE_X + RACE_LENGTH;  // where the race ends
 
 // Rows of the stadium, shared by the background and the title scenery.
 constexpr int ROOF_ROW = 9;
@@ -233,8 +236,8 @@ BITMAP* draw_title(const ArtMaps& maps)
     vertical_gradient(bitmap, 0, 0, SCREEN_WIDTH - 1, 35, {20, 28, 72}, {44, 60, 130});
     draw_logo_text(bitmap, maps.letters, "TAP SPRINT", 11, 4, 1, {255, 246, 150}, {250, 140, 30}, {8, 10, 30});
     hline(bitmap, 11, 14, 69, colour_of({226, 44, 56}));
-    textout_ex(bitmap, font, "RUN", 30, 18, colour_of({250, 250, 250}), -1);
-    textout_ex(bitmap, font, "HELP", 30, 27, colour_of({250, 250, 250}), -1);
+    textout_ex(bitmap, font, "RUN", TITLE_ENTRY_LEFT, TITLE_ENTRY_TOP[0], colour_of({250, 250, 250}), -1);
+    textout_ex(bitmap, font, "HELP", TITLE_ENTRY_LEFT, TITLE_ENTRY_TOP[1], colour_of({250, 250, 250}), -1);
 
     vertical_gradient(bitmap, 0, 36, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, {150, 60, 48}, {196, 86, 60});
     for (int row : {36, 44, 52})
