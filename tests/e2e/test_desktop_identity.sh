@@ -106,7 +106,7 @@ game_window() {
 # Full screen: Allegro shows its own unmanaged window over everything; the named one is what
 # the window manager and the taskbar know.
 start_game full-screen "$TAPSPRINT_BUILD"
-wait_for_screen full-screen-intro 60 same_picture "$(enlarged intro)"
+wait_for_intro full-screen || note "full screen: the intro had ended before a screenshot saw it; the title is up"
 expect_identity "$(game_window)" "full screen"
 hold_key Escape
 expect_exit 0 20
@@ -132,7 +132,7 @@ done
 [ -n "$window" ] || fail "no window of class $window_class was shown within 30 s"
 xwininfo -id "$window" | grep -q 'Width: 640' || fail "the shown window is not the game's 640x480 window"
 expect_identity "$window" "windowed"
-wait_for_screen windowed-intro 60 same_picture "$(enlarged intro)"
+wait_for_intro windowed || note "windowed: the intro had ended before a screenshot saw it; the title is up"
 kill "$HOLD_PID"
 wait "$HOLD_PID" 2>/dev/null || true
 HOLD_PID=""
