@@ -11,12 +11,18 @@ WINDOWS_DIR=""                          # where it is unpacked (holds TapSprint.
 # threads before a tick reads it.
 WINE_PRIORITY=("${FOREGROUND_PRIORITY[@]}")
 
-# build_windows_package: cross-builds (libraries reused when cached) and unpacks the .zip.
+# build_windows_package: cross-builds (libraries reused when cached) and unpacks the .zip. Under ctest the
+# build is the fixture test e2e.windows_build, made once for both Windows tests (WINDOWS_PREBUILT=1):
+# then only its .zip is unpacked.
 build_windows_package() {
   local started=$SECONDS log="$E2E_WORK/build-windows.log"
-  (cd "$TAPSPRINT_SOURCE" && TAPSPRINT_HOST_BUILD="$TAPSPRINT_BUILD" scripts/build-windows.sh "$WINDOWS_OUT") \
-    >"$log" 2>&1 || fail "the cross-build failed: $(tail -n 20 "$log")"
-  note "cross-build took $((SECONDS - started)) s ($(grep -- '-- libraries' "$log" | cut -c4-))"
+  if [ "${WINDOWS_PREBUILT:-0}" = 1 ] && compgen -G "$WINDOWS_OUT/TapSprint-*-win64.zip" >/dev/null; then
+    note "the cross-build is the fixture's, in $WINDOWS_OUT"
+  else
+    (cd "$TAPSPRINT_SOURCE" && TAPSPRINT_HOST_BUILD="$TAPSPRINT_BUILD" scripts/build-windows.sh "$WINDOWS_OUT") \
+      >"$log" 2>&1 || fail "the cross-build failed: $(tail -n 20 "$log")"
+    note "cross-build took $((SECONDS - started)) s ($(grep -- '-- libraries' "$log" | cut -c4-))"
+  fi
   WINDOWS_ZIP=$(ls "$WINDOWS_OUT"/TapSprint-*-win64.zip)
   mkdir -p "$E2E_WORK/unpacked"
   (cd "$E2E_WORK/unpacked" && cmake -E tar xf "$WINDOWS_ZIP") || fail "cannot unpack $WINDOWS_ZIP"
