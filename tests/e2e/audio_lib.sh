@@ -158,19 +158,15 @@ audio_tool() {
   "$TAPSPRINT_SOURCE/tests/tools/audio_tool.py" "$@"
 }
 
-# audio_dropouts WAV FROM TO: how many seconds of the recording between FROM and TO are dropouts.
-audio_dropouts() {
-  audio_tool gaps "$1" "$2" "$3" | awk 'NR == 1 {print $2 + 0}'
-}
-
-# audio_wrong WAV FROM TO MESSAGE: a check of the music failed. On a recording with more than
-# AUDIO_STARVED seconds of dropouts between FROM and TO that may be the machine's doing, not the
-# game's: the run ends with AUDIO_STARVED_STATUS (audio_attempts runs it again); else the test fails.
+# audio_wrong WAV FROM TO MESSAGE: a check of the music failed. A recording starved by a busy machine
+# stutters: three dropouts or more between FROM and TO, more than AUDIO_STARVED seconds in all. Then
+# the check says nothing about the game: the run ends with AUDIO_STARVED_STATUS (audio_attempts runs
+# it again). Else (a clean recording, or one long silence: music that stopped) the test fails.
 audio_wrong() {
-  local starved
-  starved=$(audio_dropouts "$1" "$2" "$3")
-  if audio_above "$starved" "$AUDIO_STARVED"; then
-    echo "STARVED: $4, but $starved s of the recording are dropouts (a machine too busy to feed the sound)" >&2
+  local count seconds
+  read -r count seconds <<<"$(audio_tool gaps "$1" "$2" "$3" | head -n 1)"
+  if ((count >= 3)) && audio_above "$seconds" "$AUDIO_STARVED"; then
+    echo "STARVED: $4, but $seconds s of the recording are $count dropouts (a machine too busy to feed the sound)" >&2
     exit "$AUDIO_STARVED_STATUS"
   fi
   fail "$4"

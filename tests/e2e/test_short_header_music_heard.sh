@@ -28,7 +28,7 @@ run() {
 
   WAV=$AUDIO_WORK/rec.wav
   START=$(audio_tool onset "$WAV" 0 "$WINDOW_LEVEL")
-  [ "$START" != none ] || audio_wrong "$WAV" 0 "$(soxi -D "$WAV")" "no music heard: the recording is silent"
+  [ "$START" != none ] || fail "no music heard: the recording is silent"
   loudest() {
     audio_tool rms "$WAV" "$(audio_sum "$START" "$1")" "$(audio_sum "$START" "$2")" 0.5 |
       awk '$2 != "gap" && $2 > m {m = $2} END {printf "%.4f", m + 0}'
