@@ -9,4 +9,6 @@ cmake --build build-asan -j"$(nproc)"
 cmake -S . -B build -DBUILD_TESTING=ON -DTAPSPRINT_REQUIRE_TESTS=ON -DTAPSPRINT_ASAN_BUILD="$PWD/build-asan"
 cmake --build build -j"$(nproc)"
 cd build
-exec ctest --output-on-failure
+# Independent tests run side by side, as many at once as the machine has cores; tests/CMakeLists.txt
+# says what each one asks for and which ones must not overlap.
+exec ctest --output-on-failure -j"$(nproc)"

@@ -1,31 +1,25 @@
 #!/usr/bin/env bash
 # Measures the game's frame rate against a bare enlargement loop in a private Xvfb, and its tick rate, first-frame time and peak memory.
 #
-# Usage: bench/frame_rate_probe.sh [SECONDS] [ROUNDS]   (default 10 s, 2 rounds; the build folder is
-#        $TAPSPRINT_BUILD, else build). Each round runs build/bench/frame_rate_probe (the real start-up,
+# Usage: bench/frame_rate_probe.sh [BUILD_DIR [SECONDS [ROUNDS]]]   (default: $TAPSPRINT_BUILD, else the
+#        repository's build; 10 s, 2 rounds). Each round runs build/bench/frame_rate_probe (the real start-up,
 #        intro and title through run_screen) and then build/bench/bare_enlarge, one after the other.
 # A measurement, not a test: it reports and never fails on a slow machine.
 set -euo pipefail
 
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${TAPSPRINT_BUILD:-$source_dir/build}" && pwd)
-seconds=${1:-10}
-rounds=${2:-2}
+# The end-to-end toolkit: the build folder from the first argument, the display and its clean-up.
+# shellcheck source=../tests/e2e/lib.sh
+source "$(dirname "$0")/../tests/e2e/lib.sh"
+build=$TAPSPRINT_BUILD
+seconds=${2:-10}
+rounds=${3:-2}
 
 for program in frame_rate_probe bare_enlarge; do
-  [ -x "$build/bench/$program" ] || { echo "frame_rate_probe.sh: $build/bench/$program is not built (needs libbenchmark-dev)"; exit 1; }
+  [ -x "$build/bench/$program" ] || fail "$build/bench/$program is not built (needs libbenchmark-dev)"
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/tapsprint-probe.XXXXXX")
-cleanup() {
-  stop_process "$XVFB_PID"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# shellcheck source=../tests/e2e/lib_base.sh
-source "$source_dir/tests/e2e/lib_base.sh"
-start_display "$work" || { echo "frame_rate_probe.sh: cannot start the display"; exit 1; }
+work=$E2E_WORK
+start_xvfb
 silence_sound "$work"
 
 cd "$build"

@@ -1,29 +1,20 @@
 #!/usr/bin/env bash
 # Measures the game's peak memory with all four pictures at the largest size it accepts, in each BMP colour depth.
 #
-# Usage: bench/picture_limit_memory.sh   (the build folder is $TAPSPRINT_BUILD, else build). For each
+# Usage: bench/picture_limit_memory.sh [BUILD_DIR]   (default: $TAPSPRINT_BUILD, else the repository's build). For each
 # depth the four pictures are remade at 1600x1250 (2000000 pixels, the limit), the real game is started
 # in a private Xvfb with a silent sound device, and its peak resident memory (VmHWM) is read once the
 # title screen's picture is up. The game's own pictures are measured too, for comparison.
 # A measurement, not a test: it reports and never fails.
 set -euo pipefail
 
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${TAPSPRINT_BUILD:-$source_dir/build}" && pwd)
-[ -x "$build/tapsprint" ] || { echo "picture_limit_memory.sh: $build/tapsprint is not built"; exit 1; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tapsprint-memory.XXXXXX")
-game_pid=
-cleanup() {
-  if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
-  stop_process "$XVFB_PID"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# shellcheck source=../tests/e2e/lib_base.sh
-source "$source_dir/tests/e2e/lib_base.sh"
-start_display "$work" || { echo "picture_limit_memory.sh: cannot start the display"; exit 1; }
+# The end-to-end toolkit: the build folder from the first argument, the display, the game.
+# shellcheck source=../tests/e2e/lib.sh
+source "$(dirname "$0")/../tests/e2e/lib.sh"
+build=$TAPSPRINT_BUILD
+require_generated_files
+work=$E2E_WORK
+start_xvfb
 silence_sound "$work"
 
 # make_pictures DIR TYPE: the build's pictures, enlarged to the limit and written in ImageMagick TYPE.
@@ -43,25 +34,24 @@ make_pictures() {
 # peak_kb DIR: starts the game in DIR, waits until the intro is drawn (every picture loaded), and
 # prints the game's peak resident memory in KB a second later.
 peak_kb() {
-  local dir=$1 i peak
-  (cd "$dir" && exec "$build/tapsprint" >/dev/null 2>"$work/game.err") &
-  game_pid=$!
+  local dir=$1 i peak game
+  start_game "$(basename "$dir")" "$dir"
   for ((i = 0; i < 300; i++)); do
     sleep 0.1
-    kill -0 "$game_pid" 2>/dev/null || { echo "the game ended: $(grep -v ALSA "$work/game.err")" >&2; game_pid=; return 1; }
+    game_running || { echo "the game ended: $(game_errors)" >&2; return 1; }
     [ "$(xwd -root -silent | convert xwd:- -format '%[fx:mean>0]' info:)" = 1 ] && break
   done
   ((i < 300)) || { echo "nothing was drawn within 30 s" >&2; return 1; }
   sleep 1
-  if grep -q '^tapsprint:' "$work/game.err"; then
-    echo "the game refused the pictures: $(grep '^tapsprint:' "$work/game.err")" >&2
-    kill "$game_pid" && wait "$game_pid" 2>/dev/null || true
-    game_pid=
+  if grep -q '^tapsprint:' "$GAME_ERR"; then
+    echo "the game refused the pictures: $(grep '^tapsprint:' "$GAME_ERR")" >&2
+    stop_process "$GAME_PID"
     return 1
   fi
-  peak=$(awk '/^VmHWM/ {print $2}' "/proc/$game_pid/status")
-  kill "$game_pid" && wait "$game_pid" 2>/dev/null || true
-  game_pid=
+  game=$(game_process)
+  peak=$(awk '/^VmHWM/ {print $2}' "/proc/$game/status")
+  stop_process "$GAME_PID"
+  GAME_PID=""
   echo "$peak"
 }
 

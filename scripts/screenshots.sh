@@ -9,7 +9,10 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=$(cd "${1:-$ROOT/build}" && pwd)
+# The end-to-end toolkit: the build folder from the first argument, the display, the game, keys, screens.
+# shellcheck source=../tests/e2e/lib.sh
+source "$ROOT/tests/e2e/lib.sh"
+BUILD=$TAPSPRINT_BUILD
 OUT=${2:-$ROOT/docs/screenshots}
 GIF_FRAMES=36       # frames of race.gif
 GIF_INTERVAL=0.1    # seconds between them
@@ -17,39 +20,22 @@ GIF_SECONDS=4       # longest time spent taking them
 WALK_ON_SHOT=470    # walk-on tick of walk-on.png: the starter fires, the runner waits
 
 for tool in Xvfb xdotool xwd convert; do
-  command -v "$tool" >/dev/null || { echo "screenshots.sh: missing $tool" >&2; exit 1; }
+  command -v "$tool" >/dev/null || fail "missing $tool"
 done
-[ -x "$BUILD/tapsprint" ] || { echo "screenshots.sh: no game in $BUILD: build it first" >&2; exit 1; }
+require_generated_files
 mkdir -p "$OUT"
 OUT=$(cd "$OUT" && pwd)
-
-# shellcheck source=../tests/e2e/lib_base.sh
-source "$ROOT/tests/e2e/lib_base.sh"
-TAPSPRINT_BUILD=$BUILD
-E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/tapsprint-shots.XXXXXX")
 WORK=$E2E_WORK
-GAME_PID=''
-cleanup() {
-  stop_process "$TAPPER_PID"
-  stop_process "$GAME_PID"
-  stop_process "$XVFB_PID"
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-die() {
-  echo "screenshots.sh: $*" >&2
-  exit 1
-}
 log() { echo "screenshots.sh: $*"; }
 
-start_display "$WORK" || die "cannot start the display"
+start_xvfb
 
-# Sound is not needed: without a sound card the game plays silently. Niced, so
-# that the frame grabs keep up with it.
-GAME_OUT=$WORK/game.out
-(cd "$BUILD" && exec nice -n 10 ./tapsprint) >"$GAME_OUT" 2>"$WORK/game.err" </dev/null &
-GAME_PID=$!
+# Sound is not needed: without a sound card the game plays silently. Run at niceness 10, below
+# the screenshots, so that the frame grabs keep up with it.
+GAME="$WORK/niced-game"
+printf '#!/bin/sh\nexec nice -n $((10 - $(nice))) "%s"\n' "$BUILD/tapsprint" >"$GAME"
+chmod +x "$GAME"
+start_game game "$BUILD"
 
 shot() { xwd -root -silent | convert xwd:- -strip "png:$OUT/$1"; log "$1"; }
 # wait_line N: waits for the game to print walk-on tick N on stdout.
@@ -109,5 +95,5 @@ wait_for_screen result 30 result_blacked_out
 hold_key space
 wait_for_screen title-again 30 is_title 0
 hold_key Escape
-for _ in $(seq 100); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
+expect_exit 0 10
 ls -l "$OUT"

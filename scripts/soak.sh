@@ -1,60 +1,50 @@
 #!/usr/bin/env bash
 # Plays the real game for a long session in a private Xvfb with random real key events, watching for crashes, memory growth and broken walk-on traces.
 #
-# Usage: scripts/soak.sh [SECONDS] [SEED]   (default 180 s, a random seed; the build folder is
-#        $TAPSPRINT_BUILD, else build). Esc is pressed only at the end; the game must then exit 0.
+# Usage: scripts/soak.sh [BUILD_DIR [SECONDS [SEED]]]   (default: the repository's build, 180 s, a random
+#        seed). Esc is pressed only at the end; the game must then exit 0. E2E_KEEP=1 keeps the files.
 # Checks: the game never dies; its resident memory grows less than 512 KB from the end of the
 # first race to the end of the run (sampled from /proc every 2 s); every walk-on prints 1..721.
 set -euo pipefail
 
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${TAPSPRINT_BUILD:-$source_dir/build}" && pwd)
-seconds=${1:-180}
-seed=${2:-$((RANDOM * 32768 + RANDOM))}
-[[ $seconds =~ ^[0-9]+$ && $seed =~ ^[0-9]+$ ]] || { echo "usage: scripts/soak.sh [SECONDS] [SEED] (whole numbers)" >&2; exit 2; }
+# The end-to-end toolkit: the build folder from the first argument, the game, display, keys and screens.
+# shellcheck source=../tests/e2e/lib.sh
+source "$(dirname "$0")/../tests/e2e/lib.sh"
+seconds=${2:-180}
+seed=${3:-$((RANDOM * 32768 + RANDOM))}
+[[ $seconds =~ ^[0-9]+$ && $seed =~ ^[0-9]+$ ]] ||
+  { echo "usage: scripts/soak.sh [BUILD_DIR [SECONDS [SEED]]] (whole numbers)" >&2; exit 2; }
+FAIL_CONTEXT="seed $seed"
 growth_limit_kb=512
 walk_on_ticks=721
+GAME_TIME_LIMIT=$((seconds + 300))
 
 for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "FAIL: missing $tool (scripts/install-deps.sh test installs it)"; exit 1; }
+  command -v "$tool" >/dev/null || fail "missing $tool (scripts/install-deps.sh test installs it)"
 done
-[ -x "$build/tapsprint" ] || { echo "FAIL: $build/tapsprint is not built"; exit 1; }
-
-# shellcheck source=../tests/e2e/lib_base.sh
-source "$source_dir/tests/e2e/lib_base.sh"
-TAPSPRINT_BUILD=$build
-work=$(mktemp -d "${TMPDIR:-/tmp}/tapsprint-soak.XXXXXX")
-E2E_WORK=$work
-GAME_OUT=$work/game.out
-game_pid= sampler_pid=
-cleanup() {
-  for pid in "$sampler_pid" "$game_pid" "$XVFB_PID"; do
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
-  done
-  if [ -z "${SOAK_KEEP:-}" ]; then rm -rf "$work"; else echo "soak files kept in $work"; fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
+require_generated_files
+work=$E2E_WORK
+sampler_pid=
+stop_sampler() { stop_process "$sampler_pid"; }
+on_exit stop_sampler
 
 RANDOM=$seed
 start_us=${EPOCHREALTIME/[.,]/}
 now() { local t=${EPOCHREALTIME/[.,]/}; echo $(((t - start_us) / 1000000)); }
 log() { echo "[$(now) s] $*"; }
-fail() {
-  echo "FAIL (seed $seed): $*"
-  if [ -s "$work/game.err" ]; then echo "--- game stderr:"; grep -v '^ALSA lib' "$work/game.err" | tail -n 20; fi
-  exit 1
-}
-game_alive() { kill -0 "$game_pid" 2>/dev/null; }
-require_alive() { game_alive || fail "the game died (${1:-})"; }
+require_alive() { game_running || fail "the game died (${1:-})"; }
 
-start_display "$work" || fail "Xvfb did not start"
+start_xvfb
 # Sound goes to ALSA's null device: the music really streams and restarts after every race.
 silence_sound "$work"
 
-(cd "$build" && exec ./tapsprint) >"$work/game.out" 2>"$work/game.err" </dev/null &
-game_pid=$!
-GAME_PID=$game_pid
+start_game game "$TAPSPRINT_BUILD"
+game_pid=$(game_process)
+while [ -z "$game_pid" ]; do
+  require_alive "at its start"
+  sleep 0.05
+  game_pid=$(game_process)
+done
 log "game started (pid $game_pid, seed $seed, $seconds s)"
 
 # Resident memory every 2 s: "seconds rss_kb".
@@ -67,8 +57,8 @@ log "game started (pid $game_pid, seed $seed, $seconds s)"
 ) >"$work/rss" &
 sampler_pid=$!
 
-last_trace() { tail -n 1 "$work/game.out"; }
-races_started() { grep -cx 1 "$work/game.out" || true; }
+last_trace() { tail -n 1 "$GAME_OUT"; }
+races_started() { grep -cx 1 "$GAME_OUT" || true; }
 rss_now() { awk '/^VmRSS:/ {print $2}' "/proc/$game_pid/status"; }
 
 key() { hold_key "$1"; }
@@ -157,18 +147,13 @@ require_alive "at the end"
 final_kb=$(rss_now)
 log "time is up after $races_done races; pressing Esc"
 key Escape
-status=
-for _ in $(seq 100); do game_alive || break; sleep 0.1; done
-game_alive && fail "the game did not exit within 10 s of Esc"
-wait "$game_pid" && status=0 || status=$?
-game_pid=
-[ "$status" -eq 0 ] || fail "the game exited with status $status after Esc"
+expect_exit 0 10
 
 # Every walk-on trace must count 1..721 without a gap.
 trace_problem=$(awk -v n="$walk_on_ticks" '
   $0 == 1 { if (run && last != n) { print "a walk-on stopped at " last; exit } run = 1; last = 1; next }
   { if (!run || $0 != last + 1) { print "line " NR " (" $0 ") does not follow " last; exit } last = $0 }
-  END { if (run && last != n) print "the last walk-on stopped at " last }' "$work/game.out")
+  END { if (run && last != n) print "the last walk-on stopped at " last }' "$GAME_OUT")
 [ -z "$trace_problem" ] || fail "walk-on trace: $trace_problem"
 
 peak_kb=$(awk 'max < $2 {max = $2} END {print max}' "$work/rss")

@@ -1,34 +1,42 @@
-# Shared helpers for the end-to-end tests: a private Xvfb, the game running in it, screenshots, keys and message boxes.
+# The end-to-end toolkit every test sources: a private Xvfb, the game started, waited on, stopped and failed, screenshots, keys, message boxes.
+# Usage in a test: source lib.sh; the test's first argument is the build folder (default: the repository's build),
+# also exported as TAPSPRINT_BUILD. Sourcing sets one EXIT trap: it stops everything started (see stop_everything
+# in lib_base.sh; more with on_exit) and keeps the scratch folder E2E_WORK when the test failed, or with E2E_KEEP=1.
 # shellcheck disable=SC2034  # several variables here are set for the test scripts to read
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib_base.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib_base.sh"
 
-: "${TAPSPRINT_BUILD:?TAPSPRINT_BUILD must name the build folder}"
-GAME="$TAPSPRINT_BUILD/tapsprint"
+TAPSPRINT_SOURCE=${TAPSPRINT_SOURCE:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+TAPSPRINT_BUILD=$(cd "${1:-${TAPSPRINT_BUILD:-$TAPSPRINT_SOURCE/build}}" && pwd) || fail "no build folder ${1:-}"
+TAPSPRINT_DOWNLOADS=${TAPSPRINT_DOWNLOADS:-$TAPSPRINT_BUILD/downloads}  # the download cache, shared by tests
+export TAPSPRINT_SOURCE TAPSPRINT_BUILD TAPSPRINT_DOWNLOADS
+GAME="$TAPSPRINT_BUILD/tapsprint"  # the command start_game runs (a launcher, or Wine's wrapper, in some tests)
+GAME_TIME_LIMIT=150  # seconds after which start_game's wrapper kills a game that never ended
 E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/tapsprint-e2e.XXXXXX")
 GAME_PID=""      # the `timeout` process wrapping the game
 GAME_STATUS=""   # exit status of the last game waited for
 GAME_OUT=""      # stdout and stderr files of the last game started
 GAME_ERR=""
+GAME_STARTED_US="" # when the last game was started (now_us), just before its exec
 MESSAGE_TEXT=""  # text of the last message box dismissed
 MESSAGE_BOX_SIZE="" # its window's size, WIDTHxHEIGHT
 INTRO_SEEN_MS="" # set by leave_intro: when the intro was first seen, and when Space was pressed
 SPACE_MS=""
 SPRINT_MS=""     # set by sprint_to_finish: how long the sprint took
 
-cleanup() {
+finish() {
   local status=$?
-  stop_process "$TAPPER_PID"
-  stop_process "$GAME_PID"
-  stop_process "$XVFB_PID"
-  if [ "$status" -eq 0 ]; then
+  stop_everything
+  if { [ "$status" -eq 0 ] || [ "$status" -eq "$SKIPPED" ]; } && [ "${E2E_KEEP:-0}" != 1 ]; then
     rm -rf "$E2E_WORK"
   else
     echo "Screenshots and game output kept in $E2E_WORK" >&2
   fi
+  exit "$status"
 }
-trap cleanup EXIT
+trap finish EXIT
+trap 'exit 1' INT TERM HUP
 
 # Every generated file must be there: the tests use the real pictures and music of the build.
 require_generated_files() {
@@ -65,16 +73,23 @@ scratch_copy() {
   echo "$dir"
 }
 
-# start_game NAME DIR [ENV ARGS...]: runs the game in DIR in the background under a
-# 150 s timeout; ENV ARGS go to `env` (e.g. -u DISPLAY). Output goes to NAME.stdout/.stderr.
+# start_game NAME DIR [ENV ARGS...]: runs GAME in DIR in the background under a GAME_TIME_LIMIT
+# timeout; ENV ARGS go to `env` (e.g. -u DISPLAY). Output goes to NAME.stdout (or to GAME_STDOUT,
+# when set) and NAME.stderr; the time just before the exec is in GAME_STARTED_US.
 start_game() {
-  local name=$1 dir=$2
+  local name=$1 dir=$2 started="$E2E_WORK/$1.started"
   shift 2
   GAME_OUT="$E2E_WORK/$name.stdout"
   GAME_ERR="$E2E_WORK/$name.stderr"
   GAME_STATUS=""
-  (cd "$dir" && exec "${FOREGROUND_PRIORITY[@]}" env "$@" timeout -k 5 150 "$GAME" >"$GAME_OUT" 2>"$GAME_ERR") &
+  rm -f "$started"
+  : >"$GAME_OUT"
+  (cd "$dir" && now_us >"$started" &&
+    exec "${FOREGROUND_PRIORITY[@]}" env "$@" timeout -k 5 "$GAME_TIME_LIMIT" "$GAME" \
+      >"${GAME_STDOUT:-$GAME_OUT}" 2>"$GAME_ERR" </dev/null) &
   GAME_PID=$!
+  while [ ! -s "$started" ]; do sleep 0.005; done
+  GAME_STARTED_US=$(cat "$started")
 }
 
 # wait_game_exit SECONDS: waits for the game to end and sets GAME_STATUS; fails if it does not end.
@@ -82,7 +97,7 @@ wait_game_exit() {
   local deadline=$(($(now_ms) + $1 * 1000))
   while game_running; do
     (($(now_ms) < deadline)) || fail "the game is still running $1 s after it should have ended"
-    sleep 0.1
+    sleep 0.05
   done
   GAME_STATUS=0
   wait "$GAME_PID" || GAME_STATUS=$?
@@ -119,8 +134,7 @@ expect_no_trace() {
 # happens on a loaded machine. Only the test of Space on the intro needs this.
 leave_intro() {
   local wait_ms
-  wait_for_screen "$1-intro" 60 intro_or_title
-  same_picture "$(enlarged intro)" "$LAST_SHOT" || return 1
+  wait_for_intro "$1" || return 1
   INTRO_SEEN_MS=$LAST_SHOT_MS
   wait_ms=$((INTRO_SEEN_MS + 1000 - $(now_ms)))
   ((wait_ms <= 0)) || sleep "$((wait_ms / 1000)).$(printf '%03d' $((wait_ms % 1000)))"
@@ -248,10 +262,9 @@ reach_screen() {
     intro)
       start_game "$1" "$TAPSPRINT_BUILD"
       wait_for_window 60
-      wait_for_screen "$1-intro" 60 intro_or_title
       # A loaded machine can show the whole intro between two screenshots: the fault then
       # lands on the title, which every caller also tests.
-      same_picture "$(enlarged intro)" "$LAST_SHOT" ||
+      wait_for_intro "$1" ||
         note "the intro had ended before a screenshot saw it (slow machine); this run hits the title"
       ;;
     title) start_at_title "$1" ;;
@@ -305,4 +318,25 @@ fault_run() {
   GONE_MS=$(gone_ms "$pid" 20)
   wait_game_exit 5
   ((GONE_MS <= SLOWEST_MS)) || SLOWEST_MS=$GONE_MS
+}
+
+# signal_runs RUNS CHECK SIGNAL...: the table behind the signal tests. RUNS fault_runs, the screens
+# in turn (intro, title, race) and each SIGNAL for three runs in turn (so every signal meets every
+# screen); after each, CHECK NAME SIGNAL judges how the game ended, and the display must be free.
+signal_runs() {
+  local runs=$1 check=$2 run screen signal name
+  shift 2
+  local screens=(intro title race) signals=("$@")
+  require_generated_files
+  start_xvfb
+  for ((run = 0; run < runs; run++)); do
+    screen=${screens[run % 3]}
+    signal=${signals[(run / 3) % ${#signals[@]}]}
+    name="$signal-$screen-$run"
+    fault_run "$name" "$screen" kill -s "$signal"
+    "$check" "$name" "$signal"
+    expect_display_released
+    note "$name: status $GAME_STATUS, gone $GONE_MS ms after the signal"
+  done
+  note "$runs runs; the slowest was gone $SLOWEST_MS ms after its signal"
 }

@@ -1,6 +1,6 @@
 # The base of the end-to-end toolkit, for every script that runs the real game: display, sound, keys, the game's screens.
-# Sourcing it starts nothing and sets no trap. Scripts set TAPSPRINT_BUILD (the build folder), E2E_WORK (a
-# scratch folder for screenshots) and GAME_PID (the game, or the process wrapping it) before using it.
+# Sourcing it starts nothing and sets no trap (lib.sh does, for the tests). Scripts set TAPSPRINT_BUILD (the build
+# folder), E2E_WORK (a scratch folder for screenshots) and GAME_PID (the game, or the process wrapping it) before using it.
 # shellcheck disable=SC2034  # several variables here are set for the sourcing scripts to read
 
 # How long a key is held. The game reads keys once per 1/30 s tick, and on a loaded machine its
@@ -9,6 +9,7 @@
 HOLD_SECONDS=0.4
 TAP_HALF_SECONDS=0.035  # fast tapping: this long down, this long up (about 14 taps a second)
 XVFB_PID=""
+PULSE_PID=""     # the private sound server (start_sound_server)
 # Root runs the game, its display and the key presses ahead of other work on the machine, as a
 # player's desktop runs the game in front: background load must not stall the tick loop so long
 # that taps fall together. A command prefix, empty when the tests cannot raise priorities.
@@ -18,10 +19,24 @@ TAPPER_PID=""    # the xdotool started by tap_fast
 CHECK_REASON=""  # why the last screen check failed
 LAST_SHOT=""     # the last screenshot taken by wait_for_screen
 LAST_SHOT_MS=""  # when it was taken (now_ms)
+SKIPPED=77       # the exit status of a test that cannot run here (ctest's SKIP_RETURN_CODE)
+EXIT_STEPS=()    # clean-up commands registered with on_exit, run last first by stop_everything
 
+# fail MESSAGE: ends the script as failed; the game's last lines on standard error (when one ran) follow.
+# FAIL_CONTEXT, when set, is named with every failure (a random seed, say).
 fail() {
-  echo "FAIL: $*" >&2
+  echo "FAIL${FAIL_CONTEXT:+ ($FAIL_CONTEXT)}: $*" >&2
+  if [ -n "${GAME_ERR:-}" ] && [ -s "$GAME_ERR" ]; then
+    echo "--- the game's standard error ($GAME_ERR):" >&2
+    grep -v '^ALSA' "$GAME_ERR" | tail -n 20 >&2 || true
+  fi
   exit 1
+}
+
+# skip REASON: ends the script as skipped (it cannot run on this machine).
+skip() {
+  echo "SKIPPED: $*" >&2
+  exit "$SKIPPED"
 }
 
 note() {
@@ -33,11 +48,65 @@ now_ms() {
   echo $((${t%.*} * 1000 + 10#${t#*.} / 1000))
 }
 
-# stop_process PID: ends a process this script started and waits for it (no-op for an empty PID).
+# Wall clock in microseconds, without a fork.
+now_us() {
+  local t=$EPOCHREALTIME
+  echo "${t/[.,]/}"
+}
+
+# stop_process PID: ends a process this script started (SIGTERM, then SIGKILL after 2 s) and waits
+# for it; a no-op for an empty PID.
 stop_process() {
+  local i
   [ -n "$1" ] || return 0
-  kill "$1" 2>/dev/null || true
+  if kill -TERM "$1" 2>/dev/null; then
+    for ((i = 0; i < 20; i++)); do
+      kill -0 "$1" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$1" 2>/dev/null || true
+  fi
   wait "$1" 2>/dev/null || true
+}
+
+# on_exit COMMAND...: one more clean-up step for when the script (or the isolated run) ends; the
+# steps run last registered first, after the game and before the display are stopped.
+on_exit() {
+  EXIT_STEPS+=("$(printf '%q ' "$@")")
+}
+
+# stop_everything: ends what this script started: fast tapping, the game, the registered steps,
+# the display. Safe to run twice.
+stop_everything() {
+  local i
+  stop_process "$TAPPER_PID"
+  TAPPER_PID=""
+  stop_process "$GAME_PID"
+  GAME_PID=""
+  for ((i = ${#EXIT_STEPS[@]} - 1; i >= 0; i--)); do
+    eval "${EXIT_STEPS[i]}" || true
+  done
+  EXIT_STEPS=()
+  stop_process "$XVFB_PID"
+  XVFB_PID=""
+}
+
+# isolated COMMAND...: runs COMMAND in a subshell that ends everything it started when it ends, by
+# failing or not (the display, the game, a sound server), and sets ISOLATED_STATUS to its status.
+# For scripts that run a set-up several times (one recording per module, a retry on a starved
+# machine). The subshell runs apart and is waited for, so that `set -e` holds inside it (bash
+# ignores it in a subshell whose status is tested with || or if).
+ISOLATED_STATUS=0
+isolated() {
+  local pid
+  (
+    EXIT_STEPS=() XVFB_PID="" GAME_PID="" TAPPER_PID="" PULSE_PID=""
+    trap stop_everything EXIT
+    "$@"
+  ) &
+  pid=$!
+  ISOLATED_STATUS=0
+  wait "$pid" || ISOLATED_STATUS=$?
 }
 
 game_running() {
@@ -84,6 +153,31 @@ wait_for_window() {
     (($(now_ms) < deadline)) || fail "no game window within $1 s"
     sleep 0.1
   done
+}
+
+# start_sound_server SINK: a private PulseAudio (pid in PULSE_PID, stopped with the script) with one
+# null sink named SINK, reached through PULSE_SERVER: no default.pa, no shm, no realtime, no D-Bus, no X.
+start_sound_server() {
+  local dir="$E2E_WORK/pulse" i
+  mkdir -p "$dir/home" "$dir/run"
+  chmod 700 "$dir/run"
+  "${FOREGROUND_PRIORITY[@]}" env -u DISPLAY DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-bus" \
+    HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" XDG_CONFIG_HOME="$dir/home" \
+    pulseaudio -n --daemonize=no --system=no --use-pid-file=no \
+      --exit-idle-time=-1 --disallow-exit=yes --realtime=no --high-priority=no \
+      --disable-shm=yes --log-target=stderr --log-level=info \
+      -L "module-null-sink sink_name=$1 ${SINK_FORMAT:-}" \
+      -L "module-native-protocol-unix socket=$dir/pulse.sock auth-anonymous=1" \
+      2>"$dir/pulse.log" &
+  PULSE_PID=$!
+  on_exit stop_process "$PULSE_PID"
+  export PULSE_SERVER="unix:$dir/pulse.sock" PULSE_COOKIE="$dir/cookie"
+  for ((i = 0; i < 100; i++)); do
+    pactl info >/dev/null 2>&1 && return 0
+    kill -0 "$PULSE_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "PulseAudio did not start: $(grep -m 3 'E:' "$dir/pulse.log")"
 }
 
 # ---------------------------------------------------------------------------
@@ -313,9 +407,24 @@ title_or_race() {
   is_title 0 "$1"
 }
 
+# picture_or_title PICTURE SHOT: the screenshot is PICTURE (the intro, most often), or else the title
+# that follows the intro: on a loaded machine the intro's 5 s can pass between two screenshots.
+picture_or_title() {
+  same_picture "$1" "$2" || is_title 0 "$2"
+}
+
 # intro_or_title SHOT: the intro picture, or the title that follows it.
 intro_or_title() {
-  same_picture "$(enlarged intro)" "$1" || is_title 0 "$1"
+  picture_or_title "$(enlarged intro)" "$1"
+}
+
+# wait_for_intro NAME [PICTURE]: waits up to 60 s until the game shows the intro (PICTURE, an
+# enlarged expected intro, when the test changed it) or the title after it. Returns 1 when only
+# the title was seen: a test that must see the intro itself then starts the game again.
+wait_for_intro() {
+  local picture=${2:-$(enlarged intro)}
+  wait_for_screen "$1-intro" 60 picture_or_title "$picture"
+  same_picture "$picture" "$LAST_SHOT"
 }
 
 # The race is over: the stadium at the finish, or the result display blacked out after it.

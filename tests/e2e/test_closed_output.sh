@@ -10,23 +10,10 @@ start_xvfb
 
 READER_PID=""
 stop_reader() {
-  if [ -n "$READER_PID" ]; then
-    kill "$READER_PID" 2>/dev/null || true
-    wait "$READER_PID" 2>/dev/null || true
-    READER_PID=""
-  fi
+  stop_process "$READER_PID"
+  READER_PID=""
 }
-trap 'status=$?; set +e; stop_reader; (exit $status); cleanup' EXIT
-
-# start_game_into NAME FIFO: start_game, with standard output going into FIFO instead of a file.
-start_game_into() {
-  GAME_OUT="$E2E_WORK/$1.stdout"
-  GAME_ERR="$E2E_WORK/$1.stderr"
-  : >"$GAME_OUT"
-  GAME_STATUS=""
-  (cd "$TAPSPRINT_BUILD" && exec "${FOREGROUND_PRIORITY[@]}" timeout -k 5 150 "$GAME" >"$2" 2>"$GAME_ERR") &
-  GAME_PID=$!
-}
+on_exit stop_reader
 
 # walk_on_moves NAME: the walk-on picture changes over two seconds (the game is not stalled).
 walk_on_moves() {
@@ -38,23 +25,19 @@ walk_on_moves() {
   ((n > 0)) || fail "$1: the walk-on stood still for two seconds: the game is stalled (see $(viewable "$second"))"
 }
 
-# start_game_closed_error NAME DIR: start_game in DIR, with standard error a pipe whose reader is gone before the
-# game starts. SIGPIPE is put back to its default first, in case whatever runs this test ignores it.
-start_game_closed_error() {
-  GAME_OUT="$E2E_WORK/$1.stdout"
-  GAME_ERR="$E2E_WORK/$1.stderr"
-  : >"$GAME_ERR"
-  GAME_STATUS=""
-  (cd "$2" && exec "${FOREGROUND_PRIORITY[@]}" timeout -k 5 150 python3 -c '
-import os, signal, sys
+# A wrapper that runs the game with standard error a pipe whose reader is gone before the game
+# starts. SIGPIPE is put back to its default first, in case whatever runs this test ignores it.
+CLOSED_ERROR_GAME="$E2E_WORK/closed-error-game"
+cat >"$CLOSED_ERROR_GAME" <<EOF
+#!/usr/bin/env python3
+import os, signal
 signal.signal(signal.SIGPIPE, signal.SIG_DFL)
 reader, writer = os.pipe()
 os.close(reader)
 os.dup2(writer, 2)
-os.execv(sys.argv[1], sys.argv[1:])
-' "$GAME" >"$GAME_OUT") &
-  GAME_PID=$!
-}
+os.execv("$GAME", ["$GAME"])
+EOF
+chmod +x "$CLOSED_ERROR_GAME"
 
 for output in ${TAPSPRINT_OUTPUTS:-closed full closed_error}; do
   note "$output output"
@@ -62,7 +45,7 @@ for output in ${TAPSPRINT_OUTPUTS:-closed full closed_error}; do
     # A refused module: the game's one "music off" line goes into the closed standard error.
     dir=$(scratch_copy)
     printf 'not a module\n' >"$dir/xm/bgmusic.xm"
-    start_game_closed_error "$output" "$dir"
+    GAME=$CLOSED_ERROR_GAME start_game "$output" "$dir"
   else
     fifo="$E2E_WORK/$output.fifo"
     mkfifo "$fifo"
@@ -79,12 +62,14 @@ for output in ${TAPSPRINT_OUTPUTS:-closed full closed_error}; do
         fail "the pipe still takes bytes after 64 KiB; this test cannot fill it"
       fi
     fi
-    start_game_into "$output" "$fifo"
+    GAME_STDOUT=$fifo start_game "$output" "$TAPSPRINT_BUILD"
   fi
   # The intro ends by itself; a Space on it could come late on a loaded machine and start a race.
   wait_for_screen "$output-title" 60 is_title 0
   hold_key space
-  # The walk-on writes a line on every tick; by now the reader is gone or the pipe is full.
+  # The walk-on writes a line on every tick: 3 s are 90 ticks, far past the ten bytes (five
+  # lines) the closed reader takes or the first line into the full pipe, even at a third of the
+  # game's speed on a loaded machine; the game's stdout cannot be watched here (it is the pipe).
   sleep 3
   game_running || fail "the game ended during the walk-on ($output output): $(game_errors)"
   walk_on_moves "$output-walk-on"

@@ -8,41 +8,28 @@
 # labels: packaging
 set -euo pipefail
 
-build=${TAPSPRINT_BUILD:?TAPSPRINT_BUILD must name the build folder}
-source_dir=${TAPSPRINT_SOURCE:?TAPSPRINT_SOURCE must name the source folder}
-
-# fail, and starting and playing launchers in a private X server.
+# The toolkit (lib.sh), and playing launchers in a private X server.
 # shellcheck source-path=SCRIPTDIR source=launcher_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/launcher_lib.sh"
+build=$TAPSPRINT_BUILD
+source_dir=$TAPSPRINT_SOURCE
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIP: test_deb.sh installs the package into the system and needs root"
-  exit 0
-fi
+[ "$(id -u)" -eq 0 ] || skip "test_deb.sh installs the package into the system and needs root"
 for tool in dpkg-buildpackage dpkg-source dpkg-parsechangelog dh lintian hardening-check readelf dpkg-deb \
   apt-get cmake sha256sum Xvfb xdotool xwd convert compare identify file; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh test installs it)"
 done
 
-work=$(mktemp -d)
+work=$E2E_WORK
 chmod 755 "$work"  # apt reads the .deb as its unprivileged user
-xvfb_pid=
-game_pid=
 installed=no
-cleanup() {
-  local pid
-  for pid in $game_pid $xvfb_pid; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
+purge_package() {
   if [ "$installed" = yes ]; then
     echo "cleaning up: purging tapsprint"
     dpkg --purge tapsprint >/dev/null 2>&1 || true
   fi
-  rm -rf "$work"
 }
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+on_exit purge_package
 
 # Everything the package puts on the system.
 package_paths=(/usr/games/tapsprint /usr/lib/games/tapsprint /usr/share/games/tapsprint

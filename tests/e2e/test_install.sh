@@ -4,30 +4,17 @@
 # labels: packaging
 set -euo pipefail
 
-build=${TAPSPRINT_BUILD:?TAPSPRINT_BUILD must name the build folder}
-source_dir=${TAPSPRINT_SOURCE:?TAPSPRINT_SOURCE must name the source folder}
-
-# fail, and starting and playing launchers in a private X server.
+# The toolkit (lib.sh), and playing launchers in a private X server.
 # shellcheck source-path=SCRIPTDIR source=launcher_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/launcher_lib.sh"
+build=$TAPSPRINT_BUILD
+source_dir=$TAPSPRINT_SOURCE
 
 for tool in cmake desktop-file-validate appstreamcli Xvfb xdotool xwd convert compare identify file; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh test installs it)"
 done
 
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-cleanup() {
-  local pid
-  for pid in $game_pid $xvfb_pid; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+work=$E2E_WORK
 
 # Every file that an install under /usr holds, and nothing else.
 expected_files() {

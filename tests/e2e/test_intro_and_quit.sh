@@ -23,8 +23,7 @@ for attempt in 1 2 3 4 5; do
     break
   fi
   if ((attempt == 5)); then
-    echo "SKIPPED: five times the intro had ended before a screenshot saw it (a machine too busy)" >&2
-    exit 77
+    skip "five times the intro had ended before a screenshot saw it (a machine too busy)"
   fi
   note "the intro had ended before a screenshot saw it (slow machine); starting again"
   hold_key Escape
@@ -44,8 +43,7 @@ for attempt in 1 2 3 4 5; do
     ((attempt < 5)) || fail "Space did not leave the intro: five times the title was first seen 2 s or more after it"
   else
     if ((attempt == 5)); then
-      echo "SKIPPED: five times the intro had ended before Space came (a machine too busy to show it in time)" >&2
-      exit 77
+      skip "five times the intro had ended before Space came (a machine too busy to show it in time)"
     fi
     note "the intro had ended by itself before Space came (slow machine); starting again"
   fi

@@ -7,11 +7,11 @@
 #  3. there the tune simply went on: it matches the same stretch of the tune
 #     played without interruption on the title after the race.
 # A check that fails on a recording full of dropouts (a machine too busy to feed the sound)
-# says nothing about the game: the run is made again, and after ATTEMPTS such runs the test
+# says nothing about the game: the run is made again, and after AUDIO_ATTEMPTS such runs the test
 # reports itself skipped. A check that fails on a clean recording fails the test.
 # labels: audio
 set -euo pipefail
-# shellcheck source=tests/e2e/audio_lib.sh
+# shellcheck source-path=SCRIPTDIR source=audio_lib.sh
 source "$(dirname "$0")/audio_lib.sh"
 
 TUNE_LEVEL=0.003  # rms over 10 ms that counts as sound (the stream is at volume 0.2)
@@ -20,13 +20,9 @@ REF_SKIP=1.0      # ... from this far in: the game's start-up may still disturb 
 MATCH=0.75        # likeness that counts as the same music (a replay measures ~0.99)
 NO_MATCH=0.6      # likeness below which it is other music (other parts of the tune: ~0.2-0.5)
 MAX_GAP=1.5       # longest dropout in s that is not the music stopping (overloaded machines: < 0.6)
-STARVED=0.3       # seconds of dropouts in all from which a failed check may be the machine's load
-STARVED_STATUS=3  # what a run ends with when a check failed on a starved recording
-ATTEMPTS=3        # runs on a starved machine before the test gives up
-SKIPPED=77        # ctest counts this exit status as a skipped test (SKIP_RETURN_CODE)
 
-# One whole run in a subshell (its own scratch folder, processes and EXIT trap).
-run() (
+# One whole run; audio_attempts runs it isolated (its own display, sound server and recording).
+run() {
   audio_setup
   audio_start_game
   # Space held from the moment the window exists leaves the intro on its 31st tick (the intro
@@ -41,14 +37,16 @@ run() (
   wait_for_screen title 60 title_or_race
   if [ "$(trace_lines)" -gt 0 ]; then
     echo "STARVED: the intro had ended before Space came" >&2
-    exit "$STARVED_STATUS"
+    exit "$AUDIO_STARVED_STATUS"
   fi
+  # A few seconds into the tune, so that a restart of the tune at the race would be heard as one.
   sleep 3.5
   T_RACE=$(audio_now)
   audio_key space  # RUN on the title
-  audio_wait_line 721 60
+  wait_for_trace 721 60
 
-  audio_sprint
+  sprint_to_finish
+  audio_log "the race is over"
   wait_for_screen result 60 result_blacked_out
   T_RESTART=$(audio_now)
   audio_key space  # leave the result: the music restarts, the title comes back
@@ -58,29 +56,21 @@ run() (
   sleep "$STAY"
   T_ESC=$(audio_now)
   audio_key Escape
-  audio_finish_game 15
+  expect_exit 0 15
   audio_save_wav "$AUDIO_WORK/rec.wav"
-  [ "$AUDIO_GAME_STATUS" = 0 ] || audio_fail "the game ended with status $AUDIO_GAME_STATUS after Esc"
 
   WAV=$AUDIO_WORK/rec.wav
   # Where the tune starts at the intro: the first sound of the recording.
   TUNE_START=$(audio_tool onset "$WAV" 0 "$TUNE_LEVEL")
-  [ "$TUNE_START" != none ] || audio_fail "the recording is silent"
+  [ "$TUNE_START" != none ] || fail "the recording is silent"
   echo "tune starts at $TUNE_START s (the intro was seen at $T_PICTURE s)"
   # Dropouts (an overloaded machine starves the stream) delay the tune: the
   # analysis cuts them out, but a long one means the music stopped.
   GAPS=$(audio_tool gaps "$WAV" "$TUNE_START" "$T_ESC")
   echo "dropouts (count, seconds): $(echo "$GAPS" | awk 'NR == 1')"
   read -r LONGEST GAP_AT <<<"$(echo "$GAPS" | awk 'NR > 1 && $2 > m {m = $2; at = $1} END {print m + 0, at}')"
-  STARVED_S=$(echo "$GAPS" | awk 'NR == 1 {print $2 + 0}')
   # wrong WHAT: the music went wrong; on a starved recording that may be the machine's doing.
-  wrong() {
-    if audio_above "$STARVED_S" "$STARVED"; then
-      echo "STARVED: $1, but $STARVED_S s of the recording are dropouts (a machine too busy to feed the sound)" >&2
-      exit "$STARVED_STATUS"
-    fi
-    audio_fail "$1"
-  }
+  wrong() { audio_wrong "$WAV" "$TUNE_START" "$T_ESC" "$1"; }
   if audio_above "$LONGEST" "$MAX_GAP"; then wrong "the music stopped for $LONGEST s at $GAP_AT s"; fi
 
   REF=$(audio_sum "$TUNE_START" "$REF_SKIP")
@@ -105,19 +95,12 @@ run() (
   #    tune, heard on the title after the race without any change, matches it.
   AROUND=$(audio_sum "$T_RACE" -1)
   EXPECTED=$(audio_tool expect "$WAV" "$REF" "$AROUND" "$AGAIN")
-  [ "$EXPECTED" != none ] || audio_fail "the recording ends too early after the race"
+  [ "$EXPECTED" != none ] || fail "the recording ends too early after the race"
   RESULT=$(audio_tool match "$WAV" "$AROUND" "$REF_LENGTH" "$(audio_sum "$EXPECTED" -0.3)" "$(audio_sum "$EXPECTED" 0.3)")
   read -r AT LIKENESS <<<"$RESULT"
   echo "the $REF_LENGTH s from $AROUND s recur on the title at $AT s (expected $EXPECTED s), likeness $LIKENESS"
   audio_above "$LIKENESS" "$MATCH" || wrong "the music around the title -> race change is not the tune going on"
-  echo "PASS"
-)
+}
 
-for ((attempt = 1; attempt <= ATTEMPTS; attempt++)); do
-  status=0
-  run || status=$?
-  [ "$status" -eq "$STARVED_STATUS" ] || exit "$status"
-  echo "run $attempt of $ATTEMPTS was starved of CPU time" >&2
-done
-echo "SKIPPED: every run was starved of CPU time, so the music restart could not be judged" >&2
-exit "$SKIPPED"
+audio_attempts run
+echo "PASS"

@@ -1,5 +1,5 @@
 # Three minutes of the real game under random real key events: no crash, no memory growth after the first race, whole walk-on traces.
 # labels: stress
 set -euo pipefail
-source_dir=${TAPSPRINT_SOURCE:-$(cd "$(dirname "$0")/../.." && pwd)}
-exec "$source_dir/scripts/soak.sh" 180
+# scripts/soak.sh is the toolkit's long session (it sources lib.sh); its first argument is the build folder.
+exec "$(dirname "$0")/../../scripts/soak.sh" "${1:-$(dirname "$0")/../../build}" 180

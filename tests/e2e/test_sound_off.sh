@@ -6,7 +6,7 @@
 #  - ALSA recorded through a private sound server: with the file the recording stays silent.
 # labels: audio
 set -euo pipefail
-# shellcheck source=tests/e2e/audio_lib.sh
+# shellcheck source-path=SCRIPTDIR source=audio_lib.sh
 source "$(dirname "$0")/audio_lib.sh"
 
 SILENCE_PEAK_DB=-60  # sox stats: the loudest sample of a silent recording (true silence: -inf)
@@ -24,29 +24,28 @@ run_without_card() {
   audio_start_game "$name" -u PULSE_SERVER HOME="$home" XDG_CONFIG_HOME="$AUDIO_WORK/no-card"
   audio_wait_picture 60
   audio_key Escape
-  audio_finish_game 15
-  [ "$AUDIO_GAME_STATUS" = 0 ] || audio_fail "$name: the game ended with status $AUDIO_GAME_STATUS after Esc"
+  expect_exit 0 15
 }
 
 run_without_card with-sound "$AUDIO_WORK/home"
-grep -q '^ALSA' "$AUDIO_WORK/with-sound.err" ||
-  audio_fail "without the file the missing card gave no ALSA lines, so their absence would prove nothing"
-echo "without the file: $(grep -c '^ALSA' "$AUDIO_WORK/with-sound.err") ALSA lines on stderr"
+grep -q '^ALSA' "$E2E_WORK/with-sound.stderr" ||
+  fail "without the file the missing card gave no ALSA lines, so their absence would prove nothing"
+echo "without the file: $(grep -c '^ALSA' "$E2E_WORK/with-sound.stderr") ALSA lines on stderr"
 run_without_card sound-off "$PLAYER_HOME"
-[ ! -s "$AUDIO_WORK/sound-off.err" ] || audio_fail "with digi_card = 0 stderr is not empty: $(head -n 3 "$AUDIO_WORK/sound-off.err")"
+[ ! -s "$E2E_WORK/sound-off.stderr" ] || fail "with digi_card = 0 stderr is not empty: $(head -n 3 "$E2E_WORK/sound-off.stderr")"
 echo "with the file: stderr empty"
 
 export HOME=$PLAYER_HOME
 audio_start_game
 audio_wait_picture 60
+# Five seconds of the intro: a game that plays sound sends it from its first frame on.
 sleep 5
-audio_game_running || audio_fail "the game exited by itself"
+game_running || fail "the game exited by itself"
 audio_key Escape
-audio_finish_game 15
+expect_exit 0 15
 audio_save_wav "$AUDIO_WORK/rec.wav"
-[ "$AUDIO_GAME_STATUS" = 0 ] || audio_fail "the game ended with status $AUDIO_GAME_STATUS after Esc"
-sox "$AUDIO_WORK/rec.wav" -n stats 2>"$AUDIO_WORK/stats" || audio_fail "sox stats failed"
+sox "$AUDIO_WORK/rec.wav" -n stats 2>"$AUDIO_WORK/stats" || fail "sox stats failed"
 PEAK_DB=$(awk 'index($0, "Pk lev dB") == 1 {print $(NF - 2)}' "$AUDIO_WORK/stats")
 echo "recording of $(soxi -D "$AUDIO_WORK/rec.wav") s with the file: peak $PEAK_DB dB (most allowed $SILENCE_PEAK_DB)"
-[ "$PEAK_DB" = -inf ] || ! audio_above "$PEAK_DB" "$SILENCE_PEAK_DB" || audio_fail "sound was played: peak $PEAK_DB dB"
+[ "$PEAK_DB" = -inf ] || ! audio_above "$PEAK_DB" "$SILENCE_PEAK_DB" || fail "sound was played: peak $PEAK_DB dB"
 echo "PASS"

@@ -1,17 +1,18 @@
 # Modules that nobody here wrote, taken from Debian's game data packages, load and play through the game's music code.
 # labels: audio
 set -euo pipefail
-probe="$TAPSPRINT_BUILD/tests/module_probe"
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "$(dirname "$0")/lib.sh"
 # shellcheck source=tests/support/debian_modules.sh
-source "$(dirname "$0")/../support/debian_modules.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-listed=$(debian_modules) || { echo "FAIL: could not download ${DEBIAN_MODULE_PACKAGES[*]}"; exit 1; }
+source "$TAPSPRINT_SOURCE/tests/support/debian_modules.sh"
+probe="$TAPSPRINT_BUILD/tests/module_probe"
+[ -x "$probe" ] || fail "the build has no tests/module_probe"
+cd "$E2E_WORK"
+listed=$(debian_modules) || fail "could not download ${DEBIAN_MODULE_PACKAGES[*]}"
 mapfile -t modules <<<"$listed"
 dali=$(printf '%s\n' "${modules[@]}" | grep -c '/dali\.xm$' || true)
-[ "$dali" -eq 1 ] || { echo "FAIL: dali.xm not found in njam-data"; exit 1; }
-[ "${#modules[@]}" -ge 3 ] || { echo "FAIL: expected bomberclone's modules too, found ${modules[*]}"; exit 1; }
+[ "$dali" -eq 1 ] || fail "dali.xm not found in njam-data"
+[ "${#modules[@]}" -ge 3 ] || fail "expected bomberclone's modules too, found ${modules[*]}"
 failed=0
 for module in "${modules[@]}"; do
   rm -rf play && mkdir -p play/xm && cp "$module" play/xm/bgmusic.xm
@@ -21,4 +22,5 @@ for module in "${modules[@]}"; do
     echo "FAIL $(basename "$module"): $result $(grep 'music off' probe.err)"; failed=1
   fi
 done
-exit $failed
+[ "$failed" -eq 0 ] || fail "a module did not play"
+echo "PASS"

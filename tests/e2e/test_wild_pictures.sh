@@ -19,10 +19,19 @@ for case in "rgb565-palette 1" "short-palette 2"; do
   convert "$expected.bmp" -filter point -resize 800% png:"$expected.png"
   for ((run = 1; run <= runs; run++)); do
     note "bmp/intro.bmp as $kind, run $run"
-    start_game "$kind-$run" "$dir"
-    wait_for_screen "$kind-$run" 60 same_picture "$expected.png"
-    hold_key Escape
-    expect_exit 0 20
+    # The rewritten intro must itself be seen: when a loaded machine showed only the title after
+    # it, the game is started again, up to three times.
+    for attempt in 1 2 3; do
+      start_game "$kind-$run" "$dir"
+      seen=yes
+      wait_for_intro "$kind-$run" "$expected.png" || seen=""
+      cp "$LAST_SHOT" "$E2E_WORK/$kind-$run.xwd"
+      hold_key Escape
+      expect_exit 0 20
+      [ -z "$seen" ] || break
+      ((attempt < 3)) || fail "three times the intro ($kind) had ended before a screenshot saw it"
+      note "the intro had ended before a screenshot saw it (slow machine); starting again"
+    done
   done
   if ((runs == 2)); then
     n=$(differing_pixels "$E2E_WORK/$kind-1.xwd" "$E2E_WORK/$kind-2.xwd")

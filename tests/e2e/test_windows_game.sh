@@ -11,7 +11,7 @@ build_windows_package
 start_wine
 start_xvfb
 give_priority "$XVFB_PID"
-start_sound_server
+start_sound_server speakers  # Wine's sound device
 
 note "a whole game under Wine, started from a folder that is not the game's"
 play_whole_game whole-game

@@ -1,24 +1,28 @@
-# Helpers for the Windows tests: the cross-built .zip unpacked, a fresh Wine prefix, the game under Wine.
-# Source after lib.sh. Packages (Debian): g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64,
+# The Windows tests' part of the toolkit: the cross-built .zip unpacked, a fresh Wine prefix, the game under Wine
+# (started, waited on and stopped by lib.sh's functions, through GAME). Source after lib.sh. Packages (Debian): g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64,
 # with lib.sh's and pulseaudio for a sound device.
 # shellcheck disable=SC2034  # several variables here are set for the test scripts to read
 
-: "${TAPSPRINT_SOURCE:?TAPSPRINT_SOURCE must name the source folder}"
 WINDOWS_OUT="$TAPSPRINT_BUILD/windows"  # the cross-build's folder; its libraries stay cached there
 WINDOWS_ZIP=""                          # the .zip the cross-build made
 WINDOWS_DIR=""                          # where it is unpacked (holds TapSprint.exe, bmp/, xm/...)
-PULSE_PID=""
 # Root runs Wine's server and the game ahead of other work on the machine, as the music tests do
 # for the Linux game: under Wine each key press passes through the server and two of the game's
 # threads before a tick reads it.
 WINE_PRIORITY=("${FOREGROUND_PRIORITY[@]}")
 
-# build_windows_package: cross-builds (libraries reused when cached) and unpacks the .zip.
+# build_windows_package: cross-builds (libraries reused when cached) and unpacks the .zip. Under ctest the
+# build is the fixture test e2e.windows_build, made once for both Windows tests (WINDOWS_PREBUILT=1):
+# then only its .zip is unpacked.
 build_windows_package() {
   local started=$SECONDS log="$E2E_WORK/build-windows.log"
-  (cd "$TAPSPRINT_SOURCE" && TAPSPRINT_HOST_BUILD="$TAPSPRINT_BUILD" scripts/build-windows.sh "$WINDOWS_OUT") \
-    >"$log" 2>&1 || fail "the cross-build failed: $(tail -n 20 "$log")"
-  note "cross-build took $((SECONDS - started)) s ($(grep -- '-- libraries' "$log" | cut -c4-))"
+  if [ "${WINDOWS_PREBUILT:-0}" = 1 ] && compgen -G "$WINDOWS_OUT/TapSprint-*-win64.zip" >/dev/null; then
+    note "the cross-build is the fixture's, in $WINDOWS_OUT"
+  else
+    (cd "$TAPSPRINT_SOURCE" && TAPSPRINT_HOST_BUILD="$TAPSPRINT_BUILD" scripts/build-windows.sh "$WINDOWS_OUT") \
+      >"$log" 2>&1 || fail "the cross-build failed: $(tail -n 20 "$log")"
+    note "cross-build took $((SECONDS - started)) s ($(grep -- '-- libraries' "$log" | cut -c4-))"
+  fi
   WINDOWS_ZIP=$(ls "$WINDOWS_OUT"/TapSprint-*-win64.zip)
   mkdir -p "$E2E_WORK/unpacked"
   (cd "$E2E_WORK/unpacked" && cmake -E tar xf "$WINDOWS_ZIP") || fail "cannot unpack $WINDOWS_ZIP"
@@ -26,19 +30,6 @@ build_windows_package() {
   [ -f "$WINDOWS_DIR/TapSprint.exe" ] || fail "$(basename "$WINDOWS_ZIP") holds no TapSprint-*-win64/TapSprint.exe"
 }
 
-windows_cleanup() {
-  local status=$?
-  if [ -n "${WINEPREFIX:-}" ]; then
-    wineserver -k 2>/dev/null || true
-  fi
-  if [ -n "$PULSE_PID" ]; then
-    kill "$PULSE_PID" 2>/dev/null || true
-    wait "$PULSE_PID" 2>/dev/null || true
-  fi
-  (exit "$status")
-  cleanup
-}
-trap windows_cleanup EXIT
 
 # start_wine: a fresh Wine prefix in the scratch folder, fully set up before the game's first start:
 # wineboot -i returns while its set-up programs still run, so wineserver -w waits for them all
@@ -49,6 +40,7 @@ trap windows_cleanup EXIT
 start_wine() {
   local started=$SECONDS
   export WINEPREFIX="$E2E_WORK/wineprefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+  on_exit wineserver -k
   env -u DISPLAY wineboot -i >"$E2E_WORK/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -n 5 "$E2E_WORK/wineboot.log")"
   # DirectDraw through Wine's GDI renderer: its default, OpenGL, is drawn by software in Xvfb and
   # costs the game so much CPU per frame that several ticks, and the key presses between them,
@@ -74,27 +66,6 @@ EOF
 # give_priority PID: root runs the process ahead of other work on the machine (see WINE_PRIORITY).
 give_priority() {
   [ ${#WINE_PRIORITY[@]} -eq 0 ] || renice -n -10 -p "$1" >/dev/null
-}
-
-# start_sound_server: a private PulseAudio with a null sink, Wine's sound device for the tests.
-start_sound_server() {
-  local i
-  mkdir -p "$E2E_WORK/pulse"
-  chmod 700 "$E2E_WORK/pulse"
-  env -u DISPLAY HOME="$E2E_WORK/pulse" XDG_RUNTIME_DIR="$E2E_WORK/pulse" DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_WORK/no-bus" \
-    pulseaudio -n --daemonize=no --system=no --use-pid-file=no --exit-idle-time=-1 --realtime=no \
-      --high-priority=no --disable-shm=yes --log-target=stderr \
-      -L "module-null-sink sink_name=speakers" \
-      -L "module-native-protocol-unix socket=$E2E_WORK/pulse.sock auth-anonymous=1" \
-      2>"$E2E_WORK/pulse.log" &
-  PULSE_PID=$!
-  give_priority "$PULSE_PID"
-  export PULSE_SERVER="unix:$E2E_WORK/pulse.sock"
-  for ((i = 0; i < 100; i++)); do
-    pactl info >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  fail "PulseAudio did not start: $(tail -n 3 "$E2E_WORK/pulse.log")"
 }
 
 # The visible dialog windows: Wine's message boxes (the game's own windows are of the normal type).

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Fuzzes the picture-header check and Allegro's reader behind it for a bounded time; prints any failing input in hex.
 #
-# Usage: tests/fuzz/run_fuzz.sh [SECONDS] [BUILD_DIR]
+# Usage: tests/fuzz/run_fuzz.sh [BUILD_DIR [SECONDS]]
 #   SECONDS    total fuzzing time, split between the two fuzz programs (default 40)
-#   BUILD_DIR  the main build folder (default: $TAPSPRINT_BUILD, else build); its bmp/*.bmp seed the
+#   BUILD_DIR  the main build folder (default: $TAPSPRINT_BUILD, else the repository's build); its bmp/*.bmp seed the
 #              corpus and its fuzz/ folder holds the fuzz programs (built by the main build with clang)
 # The corpus grows in BUILD_DIR/fuzz/corpus from run to run; failing inputs go to BUILD_DIR/fuzz/artifacts.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-seconds=${1:-40}
-build=$(cd "${2:-${TAPSPRINT_BUILD:-$here/../../build}}" && pwd)
+seconds=${2:-40}
+build=$(cd "${1:-${TAPSPRINT_BUILD:-$here/../../build}}" && pwd)
 fuzz_dir="$build/fuzz"
 corpus="$fuzz_dir/corpus"
 artifacts="$fuzz_dir/artifacts"

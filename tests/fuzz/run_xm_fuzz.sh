@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Fuzzes the game's module path (header widening, the XM check, then DUMB's reader and player) for a bounded time; prints any failing input.
 #
-# Usage: tests/fuzz/run_xm_fuzz.sh [SECONDS] [BUILD_DIR]
+# Usage: tests/fuzz/run_xm_fuzz.sh [BUILD_DIR [SECONDS]]
 #   SECONDS    fuzzing time (default 40)
-#   BUILD_DIR  the main build folder (default: $TAPSPRINT_BUILD, else build); its xm/bgmusic.xm seeds the corpus
+#   BUILD_DIR  the main build folder (default: $TAPSPRINT_BUILD, else the repository's build); its xm/bgmusic.xm seeds the corpus
 # DUMB is built from Debian's source package with clang, AddressSanitizer and UndefinedBehaviorSanitizer
 # (left out there: shifts of negative numbers and signed overflow, which its mixer does by design, and
 # adding 0 to the null cell list of an empty pattern, which real modules have),
@@ -14,9 +14,9 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+seconds=${2:-40}
 source_dir=$(cd "$here/../.." && pwd)
-seconds=${1:-40}
-build=$(cd "${2:-${TAPSPRINT_BUILD:-$source_dir/build}}" && pwd)
+build=$(cd "${1:-${TAPSPRINT_BUILD:-$source_dir/build}}" && pwd)
 work="$build/fuzz/xm"
 downloads=${TAPSPRINT_DOWNLOADS:-$build/downloads}  # the build folder's download cache
 corpus="$work/corpus"

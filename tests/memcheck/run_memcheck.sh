@@ -1,23 +1,19 @@
 #!/usr/bin/env bash
 # Runs every headless unit test, then the real game for one walk-on in Xvfb, under valgrind memcheck.
 #
-# Usage: tests/memcheck/run_memcheck.sh [BUILD_DIR]   (default: $TAPSPRINT_BUILD, else build)
+# Usage: tests/memcheck/run_memcheck.sh [BUILD_DIR]   (default: $TAPSPRINT_BUILD, else the repository's build)
 # Fails on any memory error, and on any definite, indirect or possible leak outside the
 # library noise listed in valgrind.supp. Blocks still reachable at exit are allowed: the
 # game keeps its pictures and its music in process-wide variables for its whole life.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../e2e/lib_base.sh
-source "$here/../e2e/lib_base.sh"
-build=$(cd "${1:-${TAPSPRINT_BUILD:-$here/../../build}}" && pwd)
+# The end-to-end toolkit: the build folder from the first argument, the display, the game, keys.
+# shellcheck source=../e2e/lib.sh
+source "$here/../e2e/lib.sh"
+build=$TAPSPRINT_BUILD
 suppressions="$here/valgrind.supp"
-work=$(mktemp -d "${TMPDIR:-/tmp}/tapsprint-memcheck.XXXXXX")
-cleanup() {
-  stop_process "$XVFB_PID"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+work=$E2E_WORK
 
 command -v valgrind >/dev/null || { echo "FAIL: valgrind is missing (scripts/install-deps.sh test installs it)"; exit 1; }
 
@@ -52,38 +48,44 @@ done
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   echo "FAIL: Xvfb and xdotool are needed for the game under memcheck"; exit 1
 fi
-start_display "$work" || { echo "FAIL: cannot start the display"; exit 1; }
+start_xvfb
 silence_sound "$work"
 
-valgrind "${valgrind_options[@]}" ./tapsprint >"$work/game.out" 2>"$work/game.log" </dev/null &
-game_pid=$!
+# The game under valgrind, run by start_game as it runs the game itself.
+GAME="$work/valgrind-game"
+cat >"$GAME" <<EOF
+#!/usr/bin/env bash
+exec valgrind $(printf '%q ' "${valgrind_options[@]}") "$build/tapsprint"
+EOF
+chmod +x "$GAME"
+GAME_TIME_LIMIT=600
+start_game game "$build"
 # Start-up under valgrind is slow: Space until the walk-on prints (a press leaves the intro
 # after its first second, the next one starts a race), then 60 walk-on ticks.
 for _ in $(seq 60); do
-  [ -s "$work/game.out" ] && break
-  kill -0 "$game_pid" 2>/dev/null || break
+  [ -s "$GAME_OUT" ] && break
+  game_running || break
   hold_key space
   sleep 1
 done
-for _ in $(seq 300); do [ "$(wc -l <"$work/game.out")" -ge 60 ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ "$(wc -l <"$GAME_OUT")" -ge 60 ] && break; sleep 0.1; done
 # A frame under valgrind (many times slower) can outlast the usual press, so Esc is held
 # for a second, again until the game has gone.
-status=0
 for _ in $(seq 30); do
-  kill -0 "$game_pid" 2>/dev/null || break
+  game_running || break
   hold_key Escape 1
-  for _ in $(seq 20); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 20); do game_running || break; sleep 0.1; done
 done
-if kill -0 "$game_pid" 2>/dev/null; then
-  kill "$game_pid"; echo "FAIL tapsprint did not exit after Esc under memcheck"; failed=1
+if game_running; then
+  echo "FAIL tapsprint did not exit after Esc under memcheck"; failed=1
 else
-  wait "$game_pid" || status=$?
-  lines=$(wc -l <"$work/game.out")
-  if [ "$status" -eq 0 ] && [ "$lines" -ge 60 ]; then
-    echo "ok   tapsprint (intro, title, $lines walk-on ticks, Esc): $(grep -o 'ERROR SUMMARY: [0-9]* errors' "$work/game.log" | tail -n 1)"
+  wait_game_exit 5
+  lines=$(wc -l <"$GAME_OUT")
+  if [ "$GAME_STATUS" -eq 0 ] && [ "$lines" -ge 60 ]; then
+    echo "ok   tapsprint (intro, title, $lines walk-on ticks, Esc): $(grep -o 'ERROR SUMMARY: [0-9]* errors' "$GAME_ERR" | tail -n 1)"
   else
-    echo "FAIL tapsprint under memcheck: exit status $status, $lines walk-on ticks printed"
-    grep -v '^ALSA lib' "$work/game.log" | tail -n 80
+    echo "FAIL tapsprint under memcheck: exit status $GAME_STATUS, $lines walk-on ticks printed"
+    grep -v '^ALSA lib' "$GAME_ERR" | tail -n 80
     failed=1
   fi
 fi
