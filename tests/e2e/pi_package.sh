@@ -1,31 +1,43 @@
 #!/usr/bin/env bash
-# End-to-end: the arm64 (Raspberry Pi) package, cross-built with its unit tests run under qemu, lintian-clean,
-# with the same pictures and music as this machine's build; then its program, run under qemu in Xvfb,
-# plays a whole game as the amd64 one does (intro pixel for pixel, walk-on trace 1..721, a sprint to the
-# result, Esc gives 0), turns a hostile module into one line and a refused picture into a message box and status 1.
-# labels: packaging cross
+# End-to-end, for one Raspberry Pi architecture (arm64 or armhf): its package, cross-built with its unit tests run
+# under qemu, lintian-clean, with the same pictures and music as this machine's build; then its program, run under
+# qemu in Xvfb, plays a whole game as the amd64 one does (intro pixel for pixel, walk-on trace 1..721, a sprint to
+# the result, Esc gives 0), turns a hostile module into one line and a refused picture into a message box and status 1.
+# usage: pi_package.sh ARCH   (run by test_arm64_package.sh and test_armhf_package.sh)
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
 # shellcheck source-path=SCRIPTDIR source=debian_arch_lib.sh
 source "$(dirname "$0")/debian_arch_lib.sh"
 
+# The architectures: the processor CMake is configured for, and what file(1) says of the program.
+arch=${1:-}
+case $arch in
+  arm64) processor=aarch64 program_kind='64-bit LSB .*ARM aarch64' ;;
+  # Debian's armhf: 32-bit ARMv7 with hardware floating point (EABI5, the armhf loader).
+  armhf) processor=arm program_kind='32-bit LSB .*ARM, EABI5.*ld-linux-armhf' ;;
+  *) fail "usage: pi_package.sh arm64|armhf (got '$arch')" ;;
+esac
+
 require_generated_files
-build_arch_package arm64
-expect_unit_tests_passed aarch64
-expect_same_assets arm64
-expect_lintian_clean arm64
-grep -q 'ARM aarch64' "$E2E_WORK/file-arm64.txt" || fail "the packaged program is not an arm64 one: $(cat "$E2E_WORK/file-arm64.txt")"
+build_arch_package "$arch"
+expect_unit_tests_passed "$processor"
+# The checks of what is read from files, where a 32-bit long or size_t would show.
+expect_suites_passed BmpCheck XmCheck DataFiles Pictures MusicModule
+expect_same_assets "$arch"
+expect_lintian_clean "$arch"
+grep -Eq "$program_kind" "$E2E_WORK/file-$arch.txt" || fail "the packaged program is not an $arch one: $(cat "$E2E_WORK/file-$arch.txt")"
 note "the package: $(stat -c %s "$ARCH_DEB") bytes"
 
-# From here on "the game" is the packaged arm64 program under qemu, started like the amd64 one.
-GAME=$E2E_WORK/tapsprint-arm64
-printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$ARCH_OUT/tools/run-arm64" "$ARCH_ROOT/usr/lib/games/tapsprint/tapsprint" >"$GAME"
+# From here on "the game" is the packaged program under qemu, started like the amd64 one.
+GAME=$E2E_WORK/tapsprint-$arch
+printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$ARCH_OUT/tools/run-$arch" "$ARCH_ROOT/usr/lib/games/tapsprint/tapsprint" >"$GAME"
 chmod +x "$GAME"
+# shellcheck disable=SC2119 # the display takes no argument here; the script's is the architecture
 start_xvfb
 
 started=$(now_ms)
-play_whole_game arm64
+play_whole_game "$arch"
 note "whole game played in $((($(now_ms) - started) / 1000)) s; intro seen $((INTRO_SEEN_MS - started)) ms after the start; sprint $SPRINT_MS ms"
 
 # A hostile module: the real one with its BPM (offset 78, 16 bits) set to 0. The music is off,
