@@ -15,7 +15,7 @@ arch=${1:-}
 case $arch in
   arm64) processor=aarch64 program_kind='64-bit LSB .*ARM aarch64' ;;
   # Debian's armhf: 32-bit ARMv7 with hardware floating point (EABI5, the armhf loader).
-  armhf) processor=arm program_kind='32-bit LSB .*ARM, EABI5.*ld-linux-armhf' ;;
+  armhf) processor=armv7l program_kind='32-bit LSB .*ARM, EABI5.*ld-linux-armhf' ;;
   *) fail "usage: pi_package.sh arm64|armhf (got '$arch')" ;;
 esac
 
@@ -38,7 +38,7 @@ start_xvfb
 
 started=$(now_ms)
 play_whole_game "$arch"
-note "whole game played in $((($(now_ms) - started) / 1000)) s; intro seen $((INTRO_SEEN_MS - started)) ms after the start; sprint $SPRINT_MS ms"
+note "whole game played in $((($(now_ms) - started) / 1000)) s; sprint $SPRINT_MS ms"
 
 # A hostile module: the real one with its BPM (offset 78, 16 bits) set to 0. The music is off,
 # one line says why, and the game goes on.
