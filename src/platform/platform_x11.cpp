@@ -1,4 +1,9 @@
 // The operating system beside Allegro on Linux and other POSIX systems with an X11 display.
+// File sizes and offsets in 64 bits on 32-bit systems too (armhf): otherwise fstat fails there on a
+// file past 2 GB, and a huge picture or module would be called "not a regular file". Set before any
+// header; Allegro's, X11's and DUMB's interfaces hold no off_t, so they are the same either way.
+#define _FILE_OFFSET_BITS 64
+
 #include "platform/platform.h"
 
 #include <allegro.h>

@@ -40,6 +40,16 @@ expect_unit_tests_passed() {
   note "$(grep '^100% tests passed' "$log")"
 }
 
+# expect_suites_passed SUITE...: each named suite of unit tests ran in the package's build and passed
+# (a suite's name begins the test's, as BmpCheck does BmpCheck.DefectiveFilesGetAClearReason).
+expect_suites_passed() {
+  local suite
+  for suite in "$@"; do
+    grep -q "Test *#[0-9]*: ${suite}[A-Za-z]*\.[A-Za-z]* .* Passed" "$ARCH_OUT/build.log" ||
+      fail "no $suite test ran and passed: $(grep -o 'Test *#[0-9]*: [A-Za-z]*' "$ARCH_OUT/build.log" | sort -u | head -n 20)"
+  done
+}
+
 # The pictures and music the package's asset generator made, run under qemu, are byte for byte those
 # of this machine's build: the generator's writers and readers do not depend on the byte order.
 expect_same_assets() {

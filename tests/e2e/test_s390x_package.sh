@@ -12,10 +12,7 @@ source "$(dirname "$0")/debian_arch_lib.sh"
 require_generated_files
 build_arch_package s390x
 expect_unit_tests_passed s390x
-for suite in BmpCheck XmCheck Pictures PicturePixelMaps MusicModule MusicScore; do
-  grep -q "Test *#[0-9]*: ${suite}[A-Za-z]*\.[A-Za-z]* .* Passed" "$ARCH_OUT/build.log" ||
-    fail "no $suite test ran on s390x: $(grep -o 'Test *#[0-9]*: [A-Za-z]*' "$ARCH_OUT/build.log" | sort -u | head -n 20)"
-done
+expect_suites_passed BmpCheck XmCheck Pictures PicturePixelMaps MusicModule MusicScore
 expect_same_assets s390x
 expect_lintian_clean s390x
 grep -q 'MSB .*IBM S/390' "$E2E_WORK/file-s390x.txt" || fail "the packaged program is not a big-endian s390x one: $(cat "$E2E_WORK/file-s390x.txt")"

@@ -63,8 +63,8 @@ Bytes write(const TinyModule& m)
         out.resize(std::max<std::size_t>(out.size(), start + std::min<std::uint32_t>(m.instrument_header_size, 263)), 0);
         for (std::uint32_t length : samples) {
             put_u32(out, length);
-            put_u32(out, 0);
-            put_u32(out, m.samples_looped ? length : 0);
+            put_u32(out, m.samples_looped ? m.loop_start : 0);
+            put_u32(out, m.samples_looped ? (m.loop_length ? m.loop_length : length) : 0);
             put_u8(out, 64);
             put_u8(out, 0);
             put_u8(out, (m.samples_looped ? 1 : 0) | m.sample_type);

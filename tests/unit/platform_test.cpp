@@ -158,6 +158,10 @@ TEST(DataFiles, AreReadUpToTheirSizeCapAndNoFurther)
     const std::size_t size = 2 << 20;
     const std::string two_megabytes = (folder / "data").string();
     std::ofstream(two_megabytes, std::ios::binary) << std::string(size, 'x');
+    // Sparse: no disk space taken. Past 4 GB, beyond what a 32-bit file offset holds.
+    const std::string five_gigabytes = (folder / "huge").string();
+    std::ofstream(five_gigabytes, std::ios::binary) << 'x';
+    std::filesystem::resize_file(five_gigabytes, std::uintmax_t(5) << 30);
 
     const DataFile cases[] = {
         {"under the cap", two_megabytes, size + 1, true},
@@ -165,6 +169,7 @@ TEST(DataFiles, AreReadUpToTheirSizeCapAndNoFurther)
         {"one byte over the cap", two_megabytes, size - 1, false},
         {"a /proc file under the cap", "/proc/self/maps", size, true},
         {"a /proc file over the cap, its size read as 0", "/proc/self/maps", 64, false},
+        {"a 5 GB file, its size beyond a 32-bit file offset", five_gigabytes, size, false},
     };
     for (const DataFile& file : cases) {
         SCOPED_TRACE(file.name);

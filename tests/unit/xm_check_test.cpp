@@ -114,6 +114,38 @@ TEST(XmCheck, ModulesAtTheLimitsAreAcceptedAndPlay)
         {"an instrument without samples", with([](TinyModule& m) { m.instruments.push_back({}); })},
         {"an instrument header cut from the usual 263 bytes to the 243 read", with([](TinyModule& m) { m.instrument_header_size = 243; })},
         {"an envelope of 12 points", with([](TinyModule& m) { m.volume_points = 12; })},
+        // The player keeps a sample's length and loop in a long, 32 bits on a 32-bit processor, adds the
+        // loop's start and length, halves them for 16-bit and stereo samples and compares them as
+        // unsigned 32-bit numbers: loops near and past those limits are kept or dropped alike everywhere.
+        {"a loop running past its sample's end, dropped", with([](TinyModule& m) {
+             m.samples_looped = true;
+             m.loop_start = 4;
+             m.loop_length = 1000;
+         })},
+        {"a loop ending at 2^31 - 1", with([](TinyModule& m) {
+             m.samples_looped = true;
+             m.loop_start = 0x7FFFFFF7;
+             m.loop_length = 8;
+         })},
+        {"a 16-bit loop ending past 2^31, negative in a 32-bit long", with([](TinyModule& m) {
+             m.samples_looped = true;
+             m.sample_type = 0x10;
+             m.loop_start = 2;
+             m.loop_length = 0x80000000;
+         })},
+        {"a 16-bit loop whose end wraps past 2^32 to before its start", with([](TinyModule& m) {
+             m.samples_looped = true;
+             m.sample_type = 0x10;
+             m.loop_start = 8;
+             m.loop_length = 0xFFFFFFFC;
+         })},
+        {"a stereo 16-bit loop starting at 2^32 - 4", with([](TinyModule& m) {
+             m.samples_looped = true;
+             m.sample_type = 0x30;
+             m.instruments = {{64}};
+             m.loop_start = 0xFFFFFFFC;
+             m.loop_length = 8;
+         })},
         {"a bad envelope that is off", with([](TinyModule& m) { m.volume_points = 13; m.volume_type = 0; })},
         {"a panning envelope of 12 points", with([](TinyModule& m) { m.panning_points = 12; m.panning_type = 1; })},
         {"an 8-bit stereo sample whose reserved byte happens to be the ADPCM mark",
@@ -152,6 +184,11 @@ TEST(XmCheck, BrokenModulesAreRefusedWithTheirFault)
         {"sample longer than the file",
          with([](TinyModule& m) { m.instruments = {{0x7FFFFFF0}}; m.sample_bytes_present = 16; }),
          "has instrument 1 with samples longer than the rest of the file (2147483632 bytes declared, 16 present)"},
+        {"sample length past 2^31, negative in a 32-bit long",
+         with([](TinyModule& m) { m.instruments = {{0x80000010}}; m.sample_bytes_present = 16; }),
+         "has instrument 1 with samples longer than the rest of the file (2147483664 bytes declared, 16 present)"},
+        {"sample lengths adding up past 2^32", with([](TinyModule& m) { m.instruments = {{0xFFFFFFF8, 16}}; m.sample_bytes_present = 16; }),
+         "has instrument 1 with samples longer than the rest of the file (4294967304 bytes declared, 32 present)"},
         {"samples together longer than the file", with([](TinyModule& m) { m.instruments = {{16, 16}}; m.sample_bytes_present = 8; }),
          "has instrument 1 with samples longer than the rest of the file (32 bytes declared, 16 present)"},
         {"note-off naming instrument 0", with([](TinyModule& m) { m.patterns = {{2, {0x83, 49, 1, 0x80, 0x83, 97, 0, 0x80}}}; }),
