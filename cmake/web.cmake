@@ -43,7 +43,7 @@ function(web_site target)
     --js-library ${library}
     -sASYNCIFY -sASYNCIFY_IMPORTS=[web_page_wait_for_frame] -sASYNCIFY_IGNORE_INDIRECT
     -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM -sENVIRONMENT=web
-    -sEXPORTED_RUNTIME_METHODS=[FS,ccall,addRunDependency,removeRunDependency])
+    -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency])
 
   set(site ${TAPSPRINT_PACKAGE_DIR}/site)
   set(zip ${TAPSPRINT_PACKAGE_DIR}/tapsprint-${PROJECT_VERSION}-web.zip)

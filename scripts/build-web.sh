@@ -82,23 +82,29 @@ if [ -e "$prefix/built" ]; then
   echo "-- Allegro and DUMB: reusing $prefix"
 else
   work=$cache/work-$key
-  rm -rf "$cache"/work-* "$cache"/prefix-*
+  # Libraries built from other sources or files are out of date; a finished Allegro is kept even
+  # when DUMB failed after it.
+  find "$cache" -maxdepth 1 \( -name 'work-*' -o -name 'prefix-*' -o -name 'debian.*' \) ! -name "*-$key" \
+    -exec rm -rf {} +
+  rm -rf "$work"
   mkdir -p "$work"
-  libraries_started=$SECONDS
   tar -xf "$allegro_tarball" -C "$work"
   tar -xf "$dumb_tarball" -C "$work"
   allegro_source=$(echo "$work"/allegro-4.4*)
   dumb_source=$(echo "$work"/dumb-0.9*)
   apply_debian_patches "$allegro_source" "$allegro_debian"
   apply_debian_patches "$dumb_source" "$dumb_debian"
-  echo "-- building Allegro 4.4 for the browser (its portable sources)"
-  emcmake cmake -S cmake/web/allegro -B "$work/allegro-build" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DALLEGRO_SOURCE="$allegro_source" -DPORT_DIR="$port" \
-    >"$work/allegro-configure.log" 2>&1 || die "configuring Allegro failed: see $work/allegro-configure.log"
-  cmake --build "$work/allegro-build" -j"$jobs" >"$work/allegro-build.log" 2>&1 ||
-    die "building Allegro failed: see $work/allegro-build.log"
-  cmake --install "$work/allegro-build" >/dev/null
-  allegro_seconds=$(seconds_since "$libraries_started")
+  if [ ! -e "$prefix/allegro-built" ]; then
+    libraries_started=$SECONDS
+    echo "-- building Allegro 4.4 for the browser (its portable sources)"
+    emcmake cmake -S cmake/web/allegro -B "$work/allegro-build" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$prefix" -DALLEGRO_SOURCE="$allegro_source" -DPORT_DIR="$port" \
+      >"$work/allegro-configure.log" 2>&1 || die "configuring Allegro failed: see $work/allegro-configure.log"
+    cmake --build "$work/allegro-build" -j"$jobs" >"$work/allegro-build.log" 2>&1 ||
+      die "building Allegro failed: see $work/allegro-build.log"
+    cmake --install "$work/allegro-build" >/dev/null
+    echo "allegro $(seconds_since "$libraries_started") s" >"$prefix/allegro-built"
+  fi
   echo "-- building DUMB for the browser (library and Allegro glue)"
   dumb_started=$SECONDS
   emcmake cmake -S cmake/windows/dumb -B "$work/dumb-build" -DCMAKE_BUILD_TYPE=Release \
@@ -109,7 +115,7 @@ else
   mkdir -p "$prefix/share/licences"
   cp "$allegro_source/docs/txt/license.txt" "$prefix/share/licences/Allegro.txt"
   cp "$dumb_source/licence.txt" "$prefix/share/licences/DUMB.txt"
-  echo "allegro $allegro_seconds s, dumb $(seconds_since "$dumb_started") s" >"$prefix/built"
+  echo "$(cat "$prefix/allegro-built"), dumb $(seconds_since "$dumb_started") s" >"$prefix/built"
   rm -rf "$work"
 fi
 echo "-- libraries: $(cat "$prefix/built")"

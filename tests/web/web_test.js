@@ -369,10 +369,19 @@ const cases = {
         'window.tapsprint.mixes, window.tapsprint.sound]');
       assert.deepStrictEqual(during, before, 'no frames, ticks or sound while hidden');
       assert.strictEqual(before[3], 'paused');
+      // The trace's length when the first frame back is shown.
+      await page.evaluate(function () {
+        const show = Module.page.show;
+        Module.page.show = function (pixels, width, height) {
+          window.trace_at_first_frame_back = window.tapsprint.output.length;
+          Module.page.show = show;
+          show(pixels, width, height);
+        };
+      });
       await page.bringToFront();
       await other.close();
-      await page.waitForFunction('window.tapsprint.frames > ' + before[0], { timeout: LONG });
-      const first_after = await page.evaluate('window.tapsprint.output.length');
+      await page.waitForFunction('window.trace_at_first_frame_back !== undefined', { timeout: LONG });
+      const first_after = await page.evaluate('window.trace_at_first_frame_back');
       assert.ok(first_after - before[1] >= 55 && first_after - before[1] <= 65,
         'the first frame back works off two seconds, not ' + (first_after - before[1]) + ' ticks');
       await page.waitForFunction('window.tapsprint.sound === "running" && window.tapsprint.sound_level() > 0.01',

@@ -77,10 +77,22 @@ static void queue_event(int scancode, int ascii, int down)
    queue_length++;
 }
 
-/* Called by the page for each key going down or up; returns whether the game knows the key. */
-EMSCRIPTEN_KEEPALIVE int web_key_event(const char* code, int ascii, int down)
+/* Where the page writes a key's name (KeyboardEvent.code, ASCII, ended by a zero) before
+   web_key_event; plain memory, as the game may be asleep in its yield meanwhile. */
+static char key_code[32];
+
+EMSCRIPTEN_KEEPALIVE char* web_key_code(void)
 {
-   const int scancode = scancode_of(code);
+   return key_code;
+}
+
+/* Called by the page for each key going down or up, named in key_code; returns whether the game
+   knows the key. */
+EMSCRIPTEN_KEEPALIVE int web_key_event(int ascii, int down)
+{
+   int scancode;
+   key_code[sizeof key_code - 1] = 0;
+   scancode = scancode_of(key_code);
    if (!keyboard_on || scancode == 0)
       return scancode != 0;
    queue_event(scancode, ascii, down);

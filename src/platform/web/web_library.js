@@ -6,10 +6,24 @@ mergeInto(LibraryManager.library, {
   web_page_title: function(text) {
     Module.page.title(UTF8ToString(text));
   },
-  // The game's yield: sleeps (through Asyncify) until the browser's next frame.
+  // The game's yield: sleeps (through Asyncify) until the browser's next frame. Once main has
+  // slept, its return is no longer seen by the runtime, so the first wake-up arranges that main's
+  // end, whenever it comes, ends the program with main's status, as on a desktop.
+  web_page_wait_for_frame__deps: ['$Asyncify'],
   web_page_wait_for_frame: function() {
     return Asyncify.handleSleep(function(wake_up) {
-      Module.page.waitForFrame(wake_up);
+      Module.page.waitForFrame(function() {
+        if (!Asyncify.asyncPromiseHandlers)
+          Asyncify.whenDone().then(function(status) {
+            try {
+              exit(status);
+            } catch (ended) {
+              if (!(ended instanceof ExitStatus))
+                throw ended;
+            }
+          });
+        wake_up();
+      });
     });
   },
   web_page_show: function(pixels, width, height) {

@@ -164,7 +164,14 @@
   function send_key(code, ascii, down) {
     if (game.state !== 'running')
       return false;
-    return Module.ccall('web_key_event', 'number', ['string', 'number', 'number'], [code, ascii, down ? 1 : 0]) !== 0;
+    // The key's name goes through memory: a call that passes strings would wait for the game's yield.
+    const name = Module._web_key_code();
+    const memory = Module.HEAPU8;
+    const length = Math.min(code.length, 31);
+    for (let i = 0; i < length; i++)
+      memory[name + i] = code.charCodeAt(i) & 0x7f;
+    memory[name + length] = 0;
+    return Module._web_key_event(ascii, down ? 1 : 0) !== 0;
   }
 
   function release_all_keys() {
