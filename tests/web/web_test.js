@@ -15,7 +15,7 @@ const SITE = process.env.TAPSPRINT_WEB_SITE;       // the built site/ folder
 const ZIP = process.env.TAPSPRINT_WEB_ZIP;         // the built .zip
 const CHROMIUM = process.env.TAPSPRINT_CHROMIUM || '/usr/bin/chromium';
 const HOLD_MS = 150;       // a key press: longer than a tick (33 ms), even on a busy machine
-const TAP_GAP_MS = 90;     // between taps while sprinting
+const TAP_MS = 60;         // a quick tap while sprinting, and the pause after it: each is still two ticks
 const LONG = 120000;       // generous time-outs: the machine may be busy
 const WIDTH = 640;
 const HEIGHT = 480;
@@ -83,9 +83,9 @@ async function sleep(ms) {
   await new Promise(function (resolve) { setTimeout(resolve, ms); });
 }
 
-async function hold_key(page, key) {
+async function hold_key(page, key, ms) {
   await page.keyboard.down(key);
-  await sleep(HOLD_MS);
+  await sleep(ms || HOLD_MS);
   await page.keyboard.up(key);
 }
 
@@ -104,6 +104,20 @@ async function canvas_pixels(page) {
     return [canvas.width, canvas.height, btoa(text)];
   });
   return { width: data[0], height: data[1], rgba: Buffer.from(data[2], 'base64') };
+}
+
+// The game's 80x60 pixels as the canvas shows them (the centre of each 8x8 block), as RGB.
+async function game_pixels(page) {
+  return page.evaluate(function () {
+    const bytes = document.getElementById('game').getContext('2d').getImageData(0, 0, 640, 480).data;
+    const rgb = [];
+    for (let y = 4; y < 480; y += 8)
+      for (let x = 4; x < 640; x += 8) {
+        const at = (y * 640 + x) * 4;
+        rgb.push(bytes[at], bytes[at + 1], bytes[at + 2]);
+      }
+    return rgb;
+  });
 }
 
 // A 24-bit BMP (as the game's pictures are) enlarged eight times, as RGBA.
@@ -129,6 +143,14 @@ function bmp_enlarged(file) {
   return rgba;
 }
 
+async function wait_for_game_picture(page, accept, what) {
+  const until = Date.now() + LONG;
+  while (!accept(await game_pixels(page))) {
+    assert.ok(Date.now() < until, 'the page never showed ' + what);
+    await sleep(100);
+  }
+}
+
 function differing_pixels(a, b) {
   let count = 0;
   for (let i = 0; i < a.length; i += 4)
@@ -150,17 +172,24 @@ async function wait_for_picture(page, accept, what, timeout) {
   throw new Error('the page never showed ' + what);
 }
 
-function shows_title(rgba) {
-  // The title picture, but for the selection marker beside the entries.
-  return differing_pixels(rgba, TITLE) < WIDTH * HEIGHT / 50;
+// The title picture, but for the selection marker beside the entries (game pixels, RGB).
+function shows_title(rgb) {
+  let differing = 0;
+  for (let i = 0; i < 80 * 60; i++) {
+    const at = ((Math.floor(i / 80) * 8 + 4) * WIDTH + (i % 80) * 8 + 4) * 4;
+    if (rgb[3 * i] !== TITLE[at] || rgb[3 * i + 1] !== TITLE[at + 1] || rgb[3 * i + 2] !== TITLE[at + 2])
+      differing++;
+  }
+  return differing < 80 * 60 / 50;
 }
 
-function mostly_black(rgba) {
+// The result display after its first six seconds: black but for the time and the runner.
+function mostly_black(rgb) {
   let black = 0;
-  for (let i = 0; i < rgba.length; i += 4)
-    if (rgba[i] === 0 && rgba[i + 1] === 0 && rgba[i + 2] === 0)
+  for (let i = 0; i < rgb.length; i += 3)
+    if (rgb[i] === 0 && rgb[i + 1] === 0 && rgb[i + 2] === 0)
       black++;
-  return black > WIDTH * HEIGHT * 0.8;
+  return black > 80 * 60 * 0.8;
 }
 
 const INTRO = SITE && bmp_enlarged(path.join(SITE, 'bmp/intro.bmp'));
@@ -169,7 +198,7 @@ const TITLE = SITE && bmp_enlarged(path.join(SITE, 'bmp/title.bmp'));
 // From the intro to the title with a Space press (the intro takes it after its first second).
 async function go_to_title(page) {
   const until = Date.now() + LONG;
-  while (!shows_title((await canvas_pixels(page)).rgba)) {
+  while (!shows_title(await game_pixels(page))) {
     assert.ok(Date.now() < until, 'the title never came');
     await hold_key(page, 'Space');
     await sleep(300);
@@ -181,22 +210,25 @@ async function walk_on(page, press) {
   await page.waitForFunction('window.tapsprint.output.length >= 721', { timeout: LONG });
 }
 
-// Taps until the result display (black but for the time and the runner) stays, then Space for the title.
+// Taps quickly (each press and each release still longer than a tick) until the result display
+// (black but for the time and the runner) stays, then Space again for the title.
 async function sprint_to_result_and_title(page, tap) {
   const until = Date.now() + LONG;
   for (;;) {
-    await tap();
-    await sleep(TAP_GAP_MS);
-    if (mostly_black((await canvas_pixels(page)).rgba))
+    for (let taps = 0; taps < 10; taps++) {
+      await tap(TAP_MS);
+      await sleep(TAP_MS);
+    }
+    if (mostly_black(await game_pixels(page)))
       break;
     assert.ok(Date.now() < until, 'the race never ended');
   }
   await sleep(1000);
-  assert.ok(mostly_black((await canvas_pixels(page)).rgba), 'the result display stays');
+  assert.ok(mostly_black(await game_pixels(page)), 'the result display stays');
   const title_until = Date.now() + LONG;
-  while (!shows_title((await canvas_pixels(page)).rgba)) {
+  while (!shows_title(await game_pixels(page))) {
     assert.ok(Date.now() < title_until, 'the title never came after the result');
-    await tap();
+    await tap(HOLD_MS);
     await sleep(300);
   }
 }
@@ -258,7 +290,7 @@ const cases = {
       expect_walk_on_trace(await trace(page));
       const console_numbers = page.lines.filter(function (line) { return /^\d+$/.test(line); }).map(Number);
       expect_walk_on_trace(console_numbers);
-      await sprint_to_result_and_title(page, function () { return hold_key(page, 'Space'); });
+      await sprint_to_result_and_title(page, function (ms) { return hold_key(page, 'Space', ms); });
       const scroll = await page.evaluate('[window.scrollX, window.scrollY]');
       assert.deepStrictEqual(scroll, [0, 0], 'Space never scrolls the page');
     });
@@ -283,32 +315,32 @@ const cases = {
   // On a touch screen: a finger held anywhere is Space; the arrows move the title's selection.
   async touch_race() {
     await with_game(SITE, { touch: true }, async function (page) {
-      const touch = async function () {
+      const touch = async function (ms) {
         await page.touchscreen.touchStart(400, 300);
-        await sleep(HOLD_MS);
+        await sleep(ms || HOLD_MS);
         await page.touchscreen.touchEnd();
       };
-      const arrows_shown = await page.evaluate('!document.getElementById("arrows").hidden');
-      assert.ok(arrows_shown, 'a touch screen shows the arrows');
       const until = Date.now() + LONG;
-      while (!shows_title((await canvas_pixels(page)).rgba)) {
+      while (!shows_title(await game_pixels(page))) {
         assert.ok(Date.now() < until, 'the title never came');
         await touch();
         await sleep(300);
       }
+      const arrows_shown = await page.evaluate('!document.getElementById("arrows").hidden');
+      assert.ok(arrows_shown, 'a touch screen shows the arrows');
       // Down shows the help panel, Up the run entry again: the picture changes and comes back.
       const down = await page.$('#arrows button[data-code="ArrowDown"]');
       const box = await down.boundingBox();
       await page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
       await sleep(HOLD_MS);
       await page.touchscreen.touchEnd();
-      await wait_for_picture(page, function (rgba) { return !shows_title(rgba); }, 'the help panel', 20000);
+      await wait_for_game_picture(page, function (rgb) { return !shows_title(rgb); }, 'the help panel');
       const up = await page.$('#arrows button[data-code="ArrowUp"]');
       const up_box = await up.boundingBox();
       await page.touchscreen.touchStart(up_box.x + up_box.width / 2, up_box.y + up_box.height / 2);
       await sleep(HOLD_MS);
       await page.touchscreen.touchEnd();
-      await wait_for_picture(page, shows_title, 'the title without its help panel', 20000);
+      await wait_for_game_picture(page, shows_title, 'the title without its help panel');
       await walk_on(page, touch);
       expect_walk_on_trace(await trace(page));
       await sprint_to_result_and_title(page, touch);
@@ -324,6 +356,32 @@ const cases = {
       await page.waitForFunction('window.tapsprint.sound_level() > 0.01', { timeout: LONG, polling: 100 });
       await page.keyboard.up('ArrowDown');
     });
+  },
+
+  // A browser without Web Audio: the game's sound failure message is shown, and it plays on silent.
+  async sound_failure() {
+    const server = await serve(SITE);
+    const chromium = await launch();
+    try {
+      const page = await chromium.browser.newPage();
+      await page.evaluateOnNewDocument(function () {
+        delete window.AudioContext;
+        delete window.webkitAudioContext;
+      });
+      await page.goto(server.url);
+      await page.waitForFunction('window.tapsprint.frames > 0', { timeout: LONG });
+      const shown = await page.evaluate(function () {
+        return [document.getElementById('panel').hidden, document.getElementById('panel-text').textContent,
+          window.tapsprint.sound];
+      });
+      assert.deepStrictEqual(shown, [false, 'Error initialising sound system\nthis browser has no Web Audio', 'none']);
+      await page.click('#panel-button');
+      await go_to_title(page);
+      assert.strictEqual(await page.evaluate('window.tapsprint.state'), 'running');
+    } finally {
+      await chromium.close();
+      server.close();
+    }
   },
 
   // A picture refused at start: the page shows the game's own message, and the game has stopped.

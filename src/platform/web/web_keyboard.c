@@ -17,7 +17,7 @@ typedef struct KeyEvent {
 static KeyEvent event_queue[EVENT_QUEUE_SIZE];
 static int queue_start = 0;
 static int queue_length = 0;
-static long long pressed_at[KEY_MAX];  /* timer units delivered when each held key went down */
+static long long changed_at[KEY_MAX];  /* timer units delivered when each key last went down or up */
 static int keyboard_on = FALSE;
 
 /* The page's key names (KeyboardEvent.code) for Allegro's scancodes. */
@@ -122,24 +122,23 @@ static long shortest_timer_period(void)
    return shortest;
 }
 
-/* Applies the queued events in order. A key is let go only once a whole timer period has passed
-   since it went down, so that a tap shorter than a tick, or one whose press and release arrived
-   together, is still seen by a tick; the events after it wait with it. */
+/* Applies the queued events in order. A key changes only once a whole timer period has passed
+   since its last change, so that every press and every release is seen by at least one tick:
+   a tap shorter than a tick, or one whose press and release arrived together, still counts,
+   and so does a quick tap after it. The events after a waiting one wait with it. */
 void web_keyboard_apply_events(void)
 {
    const long period = shortest_timer_period();
    while (queue_length > 0) {
       const KeyEvent event = event_queue[queue_start];
-      if (event.down) {
-         if (!key[event.scancode]) {
-            pressed_at[event.scancode] = web_timer_delivered();
-            _handle_key_press(event.ascii, event.scancode);
-         }
-      }
-      else if (key[event.scancode]) {
-         if (web_timer_delivered() - pressed_at[event.scancode] < period)
+      if (!key[event.scancode] != !event.down) {
+         if (web_timer_delivered() - changed_at[event.scancode] < period)
             return;
-         _handle_key_release(event.scancode);
+         changed_at[event.scancode] = web_timer_delivered();
+         if (event.down)
+            _handle_key_press(event.ascii, event.scancode);
+         else
+            _handle_key_release(event.scancode);
       }
       queue_start = (queue_start + 1) % EVENT_QUEUE_SIZE;
       queue_length--;
@@ -149,6 +148,7 @@ void web_keyboard_apply_events(void)
 static int web_keyboard_init(void)
 {
    queue_start = queue_length = 0;
+   memset(changed_at, 0, sizeof changed_at);
    keyboard_on = TRUE;
    return 0;
 }
