@@ -195,14 +195,9 @@ function mostly_black(rgb) {
 const INTRO = SITE && bmp_enlarged(path.join(SITE, 'bmp/intro.bmp'));
 const TITLE = SITE && bmp_enlarged(path.join(SITE, 'bmp/title.bmp'));
 
-// From the intro to the title with a Space press (the intro takes it after its first second).
+// The title, once the intro has ended by itself (after 161 ticks): a picture that stays.
 async function go_to_title(page) {
-  const until = Date.now() + LONG;
-  while (!shows_title(await game_pixels(page))) {
-    assert.ok(Date.now() < until, 'the title never came');
-    await hold_key(page, 'Space');
-    await sleep(300);
-  }
+  await wait_for_game_picture(page, shows_title, 'the title');
 }
 
 async function walk_on(page, press) {
@@ -210,8 +205,10 @@ async function walk_on(page, press) {
   await page.waitForFunction('window.tapsprint.output.length >= 721', { timeout: LONG });
 }
 
-// Taps quickly (each press and each release still longer than a tick) until the result display
-// (black but for the time and the runner) stays, then Space again for the title.
+// Taps quickly (each press and each release still longer than a tick) in bursts until the picture
+// stands still (while running, the time on it changes every tick; the result's time is frozen),
+// waits without a tap until the result display turns black but for the time and the runner, and
+// stays so; then Space again for the title.
 async function sprint_to_result_and_title(page, tap) {
   const until = Date.now() + LONG;
   for (;;) {
@@ -219,10 +216,13 @@ async function sprint_to_result_and_title(page, tap) {
       await tap(TAP_MS);
       await sleep(TAP_MS);
     }
-    if (mostly_black(await game_pixels(page)))
+    const first = await game_pixels(page);
+    await sleep(300);
+    if (JSON.stringify(first) === JSON.stringify(await game_pixels(page)))
       break;
     assert.ok(Date.now() < until, 'the race never ended');
   }
+  await wait_for_game_picture(page, mostly_black, 'the result display');
   await sleep(1000);
   assert.ok(mostly_black(await game_pixels(page)), 'the result display stays');
   const title_until = Date.now() + LONG;
@@ -320,12 +320,7 @@ const cases = {
         await sleep(ms || HOLD_MS);
         await page.touchscreen.touchEnd();
       };
-      const until = Date.now() + LONG;
-      while (!shows_title(await game_pixels(page))) {
-        assert.ok(Date.now() < until, 'the title never came');
-        await touch();
-        await sleep(300);
-      }
+      await go_to_title(page);
       const arrows_shown = await page.evaluate('!document.getElementById("arrows").hidden');
       assert.ok(arrows_shown, 'a touch screen shows the arrows');
       // Down shows the help panel, Up the run entry again: the picture changes and comes back.
