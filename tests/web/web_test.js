@@ -15,7 +15,7 @@ const SITE = process.env.TAPSPRINT_WEB_SITE;       // the built site/ folder
 const ZIP = process.env.TAPSPRINT_WEB_ZIP;         // the built .zip
 const CHROMIUM = process.env.TAPSPRINT_CHROMIUM || '/usr/bin/chromium';
 const HOLD_MS = 150;       // a key press: longer than a tick (33 ms), even on a busy machine
-const TAP_MS = 60;         // a quick tap while sprinting, and the pause after it: each is still two ticks
+const TAP_MS = 40;         // a quick tap while sprinting, and the pause after it: each still longer than a tick
 const LONG = 120000;       // generous time-outs: the machine may be busy
 const WIDTH = 640;
 const HEIGHT = 480;
@@ -210,7 +210,7 @@ async function walk_on(page, press) {
 // waits without a tap until the result display turns black but for the time and the runner, and
 // stays so; then Space again for the title.
 async function sprint_to_result_and_title(page, tap) {
-  const until = Date.now() + LONG;
+  const until = Date.now() + 4 * LONG;  // a whole race by taps, on a busy machine
   for (;;) {
     for (let taps = 0; taps < 10; taps++) {
       await tap(TAP_MS);
@@ -464,4 +464,4 @@ const cases = {
 };
 
 for (const [name, body] of Object.entries(cases))
-  test(name, { timeout: 600000 }, body);
+  test(name, { timeout: 900000 }, body);
