@@ -16,7 +16,7 @@ const ZIP = process.env.TAPSPRINT_WEB_ZIP;         // the built .zip
 const CHROMIUM = process.env.TAPSPRINT_CHROMIUM || '/usr/bin/chromium';
 const HOLD_MS = 150;       // a key press: longer than a tick (33 ms), even on a busy machine
 const TAP_MS = 40;         // a quick tap while sprinting, and the pause after it: each still longer than a tick
-const LONG = 120000;       // generous time-outs: the machine may be busy
+const LONG = Number(process.env.TAPSPRINT_WEB_TIMEOUT_MS || 120000);  // generous time-outs: the machine may be busy
 const WIDTH = 640;
 const HEIGHT = 480;
 
