@@ -73,16 +73,8 @@ async function main() {
     await page.waitForFunction('window.tapsprint.frames > 0', { timeout: 120000 });
     results.load_to_first_frame_ms = Math.round(await page.evaluate('window.tapsprint.first_frame_at'));
 
-    // To the title, then the walk-on, measured over ten seconds.
-    for (let tries = 0; tries < 40; tries++) {
-      await page.keyboard.down('Space');
-      await sleep(150);
-      await page.keyboard.up('Space');
-      await sleep(350);
-      if (await page.evaluate('window.tapsprint.frames') > 200)
-        break;
-    }
-    await sleep(2000);
+    // The intro ends by itself after 161 ticks (5.4 s); then the title waits.
+    await sleep(8000);
     // On the title: CPU while nothing is pressed, then the latency of Down (the help panel appears).
     const pid = browser.process().pid;
     const cpu_before = cpu_seconds(pid);
@@ -123,11 +115,7 @@ async function main() {
     latencies.sort(function (a, b) { return a - b; });
     results.key_to_picture_ms_median = Math.round(latencies[Math.floor(latencies.length / 2)]);
     results.key_to_picture_ms_max = Math.round(latencies[latencies.length - 1]);
-    // Up and Down alternate the entries: leave RUN selected, then start the walk-on.
-    await page.keyboard.down('ArrowUp');
-    await sleep(150);
-    await page.keyboard.up('ArrowUp');
-    await sleep(300);
+    // Each Down moves to the other entry: after an even number RUN is selected again; Space starts the walk-on.
     await page.keyboard.down('Space');
     await page.waitForFunction('window.tapsprint.output.length > 30', { timeout: 30000 });
     await page.keyboard.up('Space');
