@@ -345,11 +345,14 @@ const cases = {
   // The first key starts the sound, and what leaves the page is not silence; the key still counts.
   async sound_after_first_key() {
     await with_game(SITE, null, async function (page) {
+      await go_to_title(page);
       assert.strictEqual(await page.evaluate('window.tapsprint.sound'), 'waiting');
       await page.keyboard.down('ArrowDown');
       await page.waitForFunction('window.tapsprint.sound === "running"', { timeout: LONG });
       await page.waitForFunction('window.tapsprint.sound_level() > 0.01', { timeout: LONG, polling: 100 });
       await page.keyboard.up('ArrowDown');
+      // The same key moved the title's selection: the help panel shows.
+      await wait_for_game_picture(page, function (rgb) { return !shows_title(rgb); }, 'the help panel');
     });
   },
 
