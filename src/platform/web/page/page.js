@@ -261,9 +261,11 @@
     const again = function () { window.location.reload(); };
     if (status === 0)
       show_panel('The game has ended.\nReload the page to play again.', 'Play again', again);
-    else if (!panel.hidden)
-      panel_button.textContent = 'Try again', panel_button.onclick = again;
-    else
+    else if (!panel.hidden) {
+      // The game's own message stays; its button now reloads.
+      panel_button.textContent = 'Try again';
+      panel_button.onclick = again;
+    } else
       show_panel('The game has stopped (status ' + status + ').\nReload the page to try again.', 'Try again', again);
   }
 
