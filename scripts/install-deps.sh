@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Tap Sprint needs: "game" to build and play, "test" for the tests too.
+# Installs the Debian packages Tap Sprint needs: "game" to build and play, "web" to build the web
+# page too, "test" for the tests.
 # Installs nothing when everything is already there; uses sudo when not run as root.
 set -euo pipefail
 
@@ -10,14 +11,20 @@ test_packages=(libgtest-dev libopenmpt-dev xvfb xdotool x11-apps x11-utils image
                build-essential debhelper devscripts
                valgrind clang libclang-rt-14-dev libbenchmark-dev python3
                g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 patch
-               g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu qemu-user-static stress-ng)
+               g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu qemu-user-static stress-ng
+               emscripten chromium)
 
 wanted=()
 for set in "$@"; do
   case "$set" in
     game) wanted+=("${game_packages[@]}") ;;
-    test) wanted+=("${game_packages[@]}" "${test_packages[@]}") ;;
-    *) echo "install-deps.sh: unknown package set '$set' (use game or test)" >&2; exit 2 ;;
+    web) wanted+=("${game_packages[@]}" emscripten) ;;
+    test)
+      wanted+=("${game_packages[@]}" "${test_packages[@]}")
+      # The browser tests install their driver with npm; Debian's comes with Debian's node, so it
+      # is wanted only where no node and npm are installed already.
+      command -v npm >/dev/null || wanted+=(npm) ;;
+    *) echo "install-deps.sh: unknown package set '$set' (use game, web or test)" >&2; exit 2 ;;
   esac
 done
 

@@ -96,5 +96,6 @@ void run_screen(const Screen& current)
         }
         current.draw();
         stretch_blit(back_buffer, screen, 0, 0, BUFFER_WIDTH, BUFFER_HEIGHT, 0, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT);
+        after_frame_shown();
     }
 }

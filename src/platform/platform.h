@@ -53,5 +53,10 @@ void write_output_line(const std::string& text);
 // elsewhere the launcher has already chosen it, and nothing changes.
 void enter_data_folder();
 
+// Called once after each frame is on the display. In a web page it hands the frame to the page
+// and waits for the browser's next frame, while the timer's ticks and the key events come in;
+// on a desktop the display shows the frame by itself and nothing happens.
+void after_frame_shown();
+
 // What a player should do when a data file is missing from the folder the game looked in.
 extern const char* const DATA_FOLDER_ADVICE;

@@ -152,3 +152,7 @@ void write_output_line(const std::string& text)
     DWORD written = 0;
     WriteFile(output, line.data(), DWORD(line.size()), &written, nullptr);
 }
+
+void after_frame_shown()
+{
+}

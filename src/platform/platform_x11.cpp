@@ -147,3 +147,7 @@ const char* const DATA_FOLDER_ADVICE =
 void enter_data_folder()
 {
 }
+
+void after_frame_shown()
+{
+}

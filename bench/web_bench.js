@@ -1,0 +1,136 @@
+// Measures the web page in headless chromium: load to first frame, wasm size, ticks and frames a
+// second, key-to-picture latency and the browser's CPU use while the title waits.
+// usage: NODE_PATH=BUILD/web-node/node_modules node bench/web_bench.js SITE_DIR
+'use strict';
+
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const puppeteer = require('puppeteer-core');
+
+const site = path.resolve(process.argv[2] || 'build-web/site');
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+const sleep = function (ms) { return new Promise(function (resolve) { setTimeout(resolve, ms); }); };
+
+// CPU seconds (user and system) of a process and all its descendants.
+function cpu_seconds(root_pid) {
+  const parents = new Map();
+  const times = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry))
+      continue;
+    try {
+      const stat = fs.readFileSync('/proc/' + entry + '/stat', 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parents.set(Number(entry), Number(fields[1]));
+      times.set(Number(entry), Number(fields[11]) + Number(fields[12]));
+    } catch (gone) { /* ended meanwhile */ }
+  }
+  let total = 0;
+  for (const [pid, ticks] of times) {
+    for (let at = pid; at > 1; at = parents.get(at) || 0) {
+      if (at === root_pid) {
+        total += ticks;
+        break;
+      }
+    }
+  }
+  return total / 100;
+}
+
+async function main() {
+  const server = http.createServer(function (request, response) {
+    let file = path.join(site, decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname));
+    if (file.endsWith('/'))
+      file = path.join(file, 'index.html');
+    fs.readFile(file, function (error, bytes) {
+      if (error)
+        return response.writeHead(404).end();
+      response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      response.end(bytes);
+    });
+  });
+  await new Promise(function (resolve) { server.listen(0, '127.0.0.1', resolve); });
+  const url = 'http://127.0.0.1:' + server.address().port + '/';
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tapsprint-bench-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.TAPSPRINT_CHROMIUM || '/usr/bin/chromium', headless: true, userDataDir: profile,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+    defaultViewport: { width: 800, height: 600 },
+  });
+  const results = {};
+  try {
+    const wasm = fs.readFileSync(path.join(site, 'tapsprint.wasm'));
+    results.wasm_bytes = wasm.length;
+    results.wasm_gzip_bytes = zlib.gzipSync(wasm, { level: 9 }).length;
+    results.js_bytes = fs.statSync(path.join(site, 'tapsprint.js')).size;
+
+    const page = await browser.newPage();
+    await page.goto(url);
+    await page.waitForFunction('window.tapsprint.frames > 0', { timeout: 120000 });
+    results.load_to_first_frame_ms = Math.round(await page.evaluate('window.tapsprint.first_frame_at'));
+
+    // The intro ends by itself after 161 ticks (5.4 s); then the title waits.
+    await sleep(8000);
+    // On the title: CPU while nothing is pressed, then the latency of Down (the help panel appears).
+    const pid = browser.process().pid;
+    const cpu_before = cpu_seconds(pid);
+    const frames_before = await page.evaluate('window.tapsprint.frames');
+    const started = Date.now();
+    await sleep(10000);
+    const seconds = (Date.now() - started) / 1000;
+    results.title_cpu_percent = Math.round(100 * (cpu_seconds(pid) - cpu_before) / seconds);
+    results.title_frames_per_second = +((await page.evaluate('window.tapsprint.frames') - frames_before) / seconds).toFixed(1);
+
+    const latencies = [];
+    for (let i = 0; i < 6; i++) {
+      await page.evaluate(function () {
+        const canvas = document.getElementById('game');
+        const probe = canvas.getContext('2d');
+        const before = probe.getImageData(8, 470, 1, 1).data.join();
+        const show = Module.page.show;
+        window.bench_latency = null;
+        window.addEventListener('keydown', function pressed() {
+          window.removeEventListener('keydown', pressed, true);
+          const pressed_at = performance.now();
+          Module.page.show = function (pixels, width, height) {
+            show(pixels, width, height);
+            if (probe.getImageData(8, 470, 1, 1).data.join() !== before) {
+              window.bench_latency = performance.now() - pressed_at;
+              Module.page.show = show;
+            }
+          };
+        }, true);
+      });
+      await page.keyboard.down('ArrowDown');
+      await page.waitForFunction('window.bench_latency !== null', { timeout: 10000 });
+      latencies.push(await page.evaluate('window.bench_latency'));
+      await sleep(100);
+      await page.keyboard.up('ArrowDown');
+      await sleep(400);
+    }
+    latencies.sort(function (a, b) { return a - b; });
+    results.key_to_picture_ms_median = Math.round(latencies[Math.floor(latencies.length / 2)]);
+    results.key_to_picture_ms_max = Math.round(latencies[latencies.length - 1]);
+    // Each Down moves to the other entry: after an even number RUN is selected again; Space starts the walk-on.
+    await page.keyboard.down('Space');
+    await page.waitForFunction('window.tapsprint.output.length > 30', { timeout: 30000 });
+    await page.keyboard.up('Space');
+    const walk = await page.evaluate('[window.tapsprint.output.length, window.tapsprint.frames, performance.now()]');
+    await sleep(10000);
+    const walk_after = await page.evaluate('[window.tapsprint.output.length, window.tapsprint.frames, performance.now()]');
+    const walk_seconds = (walk_after[2] - walk[2]) / 1000;
+    results.ticks_per_second = +((walk_after[0] - walk[0]) / walk_seconds).toFixed(2);
+    results.frames_per_second = +((walk_after[1] - walk[1]) / walk_seconds).toFixed(1);
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+    server.close();
+  }
+  console.log(JSON.stringify(results, null, 1));
+}
+
+main().catch(function (error) { console.error(error); process.exit(1); });

@@ -1,0 +1,65 @@
+# The web build (compiled with emscripten, see scripts/build-web.sh): Allegro 4.4 and DUMB from a
+# prefix, the game's browser port of Allegro, the pictures and music of a Linux build, and the site
+# (a page, its script, the program and its data) with its .zip.
+set(TAPSPRINT_WEB_LIBRARIES "" CACHE PATH "Prefix holding Allegro 4.4 and DUMB built with emscripten")
+set(TAPSPRINT_HOST_BUILD "" CACHE PATH "A Linux build folder that has generated bmp/ and xm/")
+set(TAPSPRINT_PACKAGE_DIR "${PROJECT_BINARY_DIR}" CACHE PATH "Where site/ and the .zip are written")
+foreach(file include/allegro.h include/aldumb.h lib/liballeg.a lib/libdumb.a lib/libaldmb.a)
+  if(NOT EXISTS "${TAPSPRINT_WEB_LIBRARIES}/${file}")
+    message(FATAL_ERROR "TAPSPRINT_WEB_LIBRARIES has no ${file}: build with scripts/build-web.sh")
+  endif()
+endforeach()
+foreach(file bmp/intro.bmp xm/bgmusic.xm)
+  if(NOT EXISTS "${TAPSPRINT_HOST_BUILD}/${file}")
+    message(FATAL_ERROR "TAPSPRINT_HOST_BUILD has no ${file}: build the Linux game there first")
+  endif()
+endforeach()
+
+set(WEB_PORT_DIR ${PROJECT_SOURCE_DIR}/src/platform/web)
+# Allegro's drivers for the browser, written for this game.
+file(GLOB WEB_PORT_SOURCES CONFIGURE_DEPENDS ${WEB_PORT_DIR}/*.c)
+add_library(allegro_web_port STATIC ${WEB_PORT_SOURCES})
+target_include_directories(allegro_web_port SYSTEM PUBLIC ${TAPSPRINT_WEB_LIBRARIES}/include)
+target_compile_options(allegro_web_port PRIVATE -Wno-pedantic -Wno-unused-parameter)
+
+add_library(game_libraries INTERFACE)
+target_include_directories(game_libraries SYSTEM INTERFACE ${TAPSPRINT_WEB_LIBRARIES}/include)
+# dumb.h declares names clang's C++ takes for user-defined literals.
+target_compile_options(game_libraries INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-reserved-user-defined-literal>)
+target_link_libraries(game_libraries INTERFACE allegro_web_port
+  ${TAPSPRINT_WEB_LIBRARIES}/lib/libaldmb.a ${TAPSPRINT_WEB_LIBRARIES}/lib/libdumb.a
+  ${TAPSPRINT_WEB_LIBRARIES}/lib/liballeg.a)
+# The pictures and music are not made here: web_site takes the Linux build's.
+add_custom_target(assets)
+
+# web_site(TARGET): TARGET becomes tapsprint.js and tapsprint.wasm, a program that sleeps only
+# where it waits for the browser's next frame; the target web_site puts it in site/ with the page
+# and the data, and packs the same files into the .zip.
+function(web_site target)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME tapsprint SUFFIX .js)
+  set(library ${WEB_PORT_DIR}/web_library.js)
+  set_target_properties(${target} PROPERTIES LINK_DEPENDS ${library})
+  target_link_options(${target} PRIVATE
+    --js-library ${library}
+    -sASYNCIFY -sASYNCIFY_IMPORTS=[web_page_wait_for_frame] -sASYNCIFY_IGNORE_INDIRECT
+    -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM -sENVIRONMENT=web
+    -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency])
+
+  set(site ${TAPSPRINT_PACKAGE_DIR}/site)
+  set(zip ${TAPSPRINT_PACKAGE_DIR}/tapsprint-${PROJECT_VERSION}-web.zip)
+  set(page_files ${WEB_PORT_DIR}/page/index.html ${WEB_PORT_DIR}/page/page.js ${WEB_PORT_DIR}/page/page.css)
+  add_custom_target(web_site ALL
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${site}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${site}/licences
+    COMMAND ${CMAKE_COMMAND} -E copy ${page_files} $<TARGET_FILE_DIR:${target}>/tapsprint.js
+            $<TARGET_FILE_DIR:${target}>/tapsprint.wasm ${site}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${TAPSPRINT_HOST_BUILD}/bmp ${site}/bmp
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${TAPSPRINT_HOST_BUILD}/xm ${site}/xm
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${TAPSPRINT_WEB_LIBRARIES}/share/licences ${site}/licences
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${site}/licences/TapSprint.txt
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${zip}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${site} ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip --mtime=2000-01-01 .
+    DEPENDS ${target} ${page_files}
+    COMMENT "Writing ${site} and ${zip}"
+    VERBATIM)
+endfunction()

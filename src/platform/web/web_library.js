@@ -1,0 +1,46 @@
+// The browser port's calls into the page: each hands its work to the page script's Module.page.
+mergeInto(LibraryManager.library, {
+  web_page_message: function(text) {
+    Module.page.message(UTF8ToString(text));
+  },
+  web_page_title: function(text) {
+    Module.page.title(UTF8ToString(text));
+  },
+  // The game's yield: sleeps (through Asyncify) until the browser's next frame. Once main has
+  // slept, its return is no longer seen by the runtime, so the first wake-up arranges that main's
+  // end, whenever it comes, ends the program with main's status, as on a desktop.
+  web_page_wait_for_frame__deps: ['$Asyncify'],
+  web_page_wait_for_frame: function() {
+    return Asyncify.handleSleep(function(wake_up) {
+      Module.page.waitForFrame(function() {
+        if (!Asyncify.asyncPromiseHandlers)
+          Asyncify.whenDone().then(function(status) {
+            try {
+              exit(status);
+            } catch (ended) {
+              if (!(ended instanceof ExitStatus))
+                throw ended;
+            }
+          });
+        wake_up();
+      });
+    });
+  },
+  web_page_show: function(pixels, width, height) {
+    Module.page.show(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
+  },
+  web_page_audio_open: function(frames, error, error_size) {
+    try {
+      return Module.page.openAudio(frames, function() {
+        var samples = _web_sound_mix() >> 1;
+        return HEAP16.subarray(samples, samples + frames * 2);
+      });
+    } catch (problem) {
+      stringToUTF8(String(problem && problem.message || problem), error, error_size);
+      return 0;
+    }
+  },
+  web_page_audio_close: function() {
+    Module.page.closeAudio();
+  },
+});
