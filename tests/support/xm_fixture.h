@@ -43,7 +43,6 @@ struct TinyModule {
     bool samples_looped = false;   // every sample loops forward, whole unless the loop is given
     std::uint32_t loop_start = 0;  // with samples_looped: where each sample's loop starts, in bytes
     std::uint32_t loop_length = 0;  // with samples_looped: its length in bytes (0: to the sample's end)
-    unsigned sample_type = 0;      // bits added to each sample's type: 0x10 16-bit, 0x20 stereo
     std::size_t sample_bytes_present = SIZE_MAX;  // cut each sample's data to this many bytes
     std::size_t cut_to = SIZE_MAX;                // cut the whole file to this many bytes
 };

@@ -9,4 +9,4 @@ export NODE_PATH=$build/web-node/node_modules
 export TAPSPRINT_WEB_SITE=$build/web/site
 TAPSPRINT_WEB_ZIP=$(ls "$build"/web/tapsprint-*-web.zip)
 export TAPSPRINT_WEB_ZIP
-exec node --test --test-reporter=spec --test-name-pattern="^${case_name}\$" "$(dirname "$0")/web_test.js"
+exec node --test --test-reporter=tap --test-name-pattern="^${case_name}\$" "$(dirname "$0")/web_test.js"
