@@ -3,7 +3,7 @@
 # under qemu, lintian-clean, with the same pictures and music as this machine's build; then its program, run under
 # qemu in Xvfb, plays a whole game as the amd64 one does (intro pixel for pixel, walk-on trace 1..721, a sprint to
 # the result, Esc gives 0), turns a hostile module into one line and a refused picture into a message box and status 1.
-# usage: pi_package.sh ARCH   (run by test_arm64_package.sh and test_armhf_package.sh)
+# usage: pi_package.sh [BUILD_DIR] ARCH   (run by test_arm64_package.sh and test_armhf_package.sh)
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -11,12 +11,12 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/debian_arch_lib.sh"
 
 # The architectures: the processor CMake is configured for, and what file(1) says of the program.
-arch=${1:-}
+arch=${2:-}
 case $arch in
   arm64) processor=aarch64 program_kind='64-bit LSB .*ARM aarch64' ;;
   # Debian's armhf: 32-bit ARMv7 with hardware floating point (EABI5, the armhf loader).
   armhf) processor=armv7l program_kind='32-bit LSB .*ARM, EABI5.*ld-linux-armhf' ;;
-  *) fail "usage: pi_package.sh arm64|armhf (got '$arch')" ;;
+  *) fail "usage: pi_package.sh [BUILD_DIR] arm64|armhf (got '$arch')" ;;
 esac
 
 require_generated_files
