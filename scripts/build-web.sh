@@ -42,14 +42,7 @@ seconds_since() { echo $((SECONDS - $1)); }
 started=$SECONDS
 
 # --- Pictures and music from the Linux build -----------------------------------------------------
-host=${TAPSPRINT_HOST_BUILD:-}
-if [ -z "$host" ] || [ ! -s "$host/bmp/intro.bmp" ] || [ ! -s "$host/xm/bgmusic.xm" ]; then
-  host=$out/host
-  echo "-- generating the pictures and music with a Linux build in $host"
-  cmake -S "$source_dir" -B "$host" -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$host" -j"$jobs" --target assets >/dev/null
-fi
-host=$(cd "$host" && pwd)
+host=$(scripts/host-assets.sh "$out" "$jobs" bmp/intro.bmp xm/bgmusic.xm)
 
 # --- Allegro 4.4 and DUMB, built once ------------------------------------------------------------
 sources=$(scripts/fetch-debian-source.sh allegro4.4 "$downloads")

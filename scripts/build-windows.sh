@@ -34,14 +34,7 @@ seconds_since() { echo $((SECONDS - $1)); }
 started=$SECONDS
 
 # --- Pictures, music and icons from the Linux build ---------------------------------------------
-host=${TAPSPRINT_HOST_BUILD:-}
-if [ -z "$host" ] || [ ! -s "$host/bmp/intro.bmp" ] || [ ! -d "$host/icons/hicolor" ]; then
-  host=$out/host
-  echo "-- generating the pictures and music with a Linux build in $host"
-  cmake -S "$source_dir" -B "$host" -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$host" -j"$jobs" --target assets >/dev/null
-fi
-host=$(cd "$host" && pwd)
+host=$(scripts/host-assets.sh "$out" "$jobs" bmp/intro.bmp xm/bgmusic.xm icons/hicolor)
 
 # --- Allegro 4.4 and DUMB, cross-built once ------------------------------------------------------
 sources=$(scripts/fetch-debian-source.sh allegro4.4 "$downloads")
