@@ -13,26 +13,27 @@ int _al_file_isok(AL_CONST char* filename)
    return TRUE;
 }
 
+/* Looks up Allegro's file name in the memory file system; on failure sets Allegro's errno and returns FALSE. */
+static int stat_file(AL_CONST char* filename, struct stat* s)
+{
+   char tmp[1024];
+   if (stat(uconvert(filename, U_CURRENT, tmp, U_UTF8, sizeof tmp), s) != 0) {
+      *allegro_errno = errno;
+      return FALSE;
+   }
+   return TRUE;
+}
+
 uint64_t _al_file_size_ex(AL_CONST char* filename)
 {
    struct stat s;
-   char tmp[1024];
-   if (stat(uconvert(filename, U_CURRENT, tmp, U_UTF8, sizeof tmp), &s) != 0) {
-      *allegro_errno = errno;
-      return 0;
-   }
-   return s.st_size;
+   return stat_file(filename, &s) ? (uint64_t)s.st_size : 0;
 }
 
 time_t _al_file_time(AL_CONST char* filename)
 {
    struct stat s;
-   char tmp[1024];
-   if (stat(uconvert(filename, U_CURRENT, tmp, U_UTF8, sizeof tmp), &s) != 0) {
-      *allegro_errno = errno;
-      return 0;
-   }
-   return s.st_mtime;
+   return stat_file(filename, &s) ? s.st_mtime : 0;
 }
 
 /* The game names its files; it never lists a folder, so no search finds anything. */
