@@ -15,7 +15,8 @@ foreach(file bmp/intro.bmp xm/bgmusic.xm)
   endif()
 endforeach()
 
-set(WEB_PORT_DIR ${PROJECT_SOURCE_DIR}/src/platform/web)
+set(WEB_PORT_DIR ${PROJECT_SOURCE_DIR}/src/platform/web/allegro)
+set(WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/platform/web/page)
 # Allegro's drivers for the browser, written for this game.
 file(GLOB WEB_PORT_SOURCES CONFIGURE_DEPENDS ${WEB_PORT_DIR}/*.c)
 add_library(allegro_web_port STATIC ${WEB_PORT_SOURCES})
@@ -47,7 +48,7 @@ function(web_site target)
 
   set(site ${TAPSPRINT_PACKAGE_DIR}/site)
   set(zip ${TAPSPRINT_PACKAGE_DIR}/tapsprint-${PROJECT_VERSION}-web.zip)
-  set(page_files ${WEB_PORT_DIR}/page/index.html ${WEB_PORT_DIR}/page/page.js ${WEB_PORT_DIR}/page/page.css)
+  set(page_files ${WEB_PAGE_DIR}/index.html ${WEB_PAGE_DIR}/page.js ${WEB_PAGE_DIR}/page.css)
   add_custom_target(web_site ALL
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${site}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${site}/licences

@@ -24,7 +24,7 @@ cache=$(cd "$cache" && pwd)
 downloads=${TAPSPRINT_DOWNLOADS:-$out/downloads}/sources
 mkdir -p "$downloads"
 jobs=${TAPSPRINT_JOBS:-2}
-port=$source_dir/src/platform/web
+port=$source_dir/src/platform/web/allegro
 
 for tool in emcc emcmake emar cmake sha256sum; do
   command -v "$tool" >/dev/null || die "missing $tool (scripts/install-deps.sh test installs it)"

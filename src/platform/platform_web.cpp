@@ -4,7 +4,7 @@
 
 #include <allegro.h>
 
-#include "platform/web/web_port.h"
+#include "platform/web/allegro/web_port.h"
 
 #include <cstdio>
 
