@@ -29,7 +29,8 @@ void load_game_pictures()
     set_color_depth(32);
     back_buffer = create_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT);
     display = create_bitmap(DISPLAY_WIDTH, DISPLAY_HEIGHT);
-    load_pictures();
+    if (!load_pictures().empty())
+        std::exit(1);
 }
 
 // Sends standard output to /dev/null while it lives: the walk-on prints every tick.

@@ -1,7 +1,7 @@
 // Start-up, the tick timer and the frame loop that runs one screen.
 #include "core/game.h"
 
-#include "core/pictures.h"
+#include "pictures/pictures.h"
 #include "core/start_up_failure.h"
 #include "music/music.h"
 #include "platform/platform.h"
@@ -67,8 +67,13 @@ void init_game()
     if (install_timer() != 0 || install_int_ex(tick_handler, BPS_TO_TIMER(TICKS_PER_SECOND)) != 0)
         fail_start_up("Cannot start the timer.");
     set_display();
-    back_buffer = make_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT);
-    load_pictures();
+    std::string problem;
+    back_buffer = make_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT, problem);
+    if (!back_buffer)
+        fail_start_up(problem);
+    problem = load_pictures();
+    if (!problem.empty())
+        fail_start_up(problem);
 }
 
 // After a long pause (a suspended machine, Ctrl+Z) only the last MAX_BACKLOG_TICKS are

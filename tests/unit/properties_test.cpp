@@ -325,7 +325,7 @@ protected:
         display = create_bitmap(DISPLAY_WIDTH, DISPLAY_HEIGHT);
         screen = display;
         // The generated pictures in the build folder, as the game loads them.
-        load_pictures();
+        ASSERT_EQ(load_pictures(), "");
     }
     static BITMAP* display;
 };
