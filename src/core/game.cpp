@@ -54,8 +54,7 @@ void init_game()
     enter_data_folder();
     if (init_allegro_with_window_name(WINDOW_TITLE, WINDOW_INSTANCE, WINDOW_CLASS) != 0) {
         const std::string reason = allegro_error[0] ? std::string(" (") + allegro_error + ")" : "";
-        fail_start_up("Cannot start the game's graphics system" + reason +
-                      ". Tap Sprint needs a graphical desktop: an X display named by DISPLAY.");
+        fail_start_up("Cannot start the game's graphics system" + reason + ". " + GRAPHICS_NEEDED);
     }
     allegro_started = true;
     install_signal_handlers();
