@@ -210,7 +210,7 @@ Replay read_replay(const std::string& text)
             for (std::size_t i = 1; i < parts.size(); i++)
                 what += (i > 1 ? " " : "") + parts[i];
             const std::string kind = what.substr(0, what.find(' '));
-            if (!is_event(what) && kind != "time" && kind != "pose" && kind != "picture") {
+            if (!is_event(what) && kind != "time" && kind != "distance" && kind != "pose" && kind != "picture") {
                 replay.error = at + "unknown expectation \"" + what + "\"";
                 return replay;
             }
@@ -244,6 +244,11 @@ std::string replay_value_now(const std::string& kind)
 {
     if (kind == "time")
         return "time " + race_time_text(race_state.race_ticks);
+    if (kind == "distance") {
+        std::ostringstream text;
+        text << race_state.distance;
+        return "distance " + text.str();
+    }
     if (kind == "pose")
         return "pose " + runner_pose();
     if (kind == "picture") {

@@ -5,7 +5,7 @@
 #include <vector>
 
 // What the file says the game does after one tick: an event ("intro ends", "walk-on ends", "finish",
-// "quit") or a value to compare ("time 1.68333", "pose run 7", "picture 1a2b3c4d").
+// "quit") or a value to compare ("time 1.68333", "distance 0.955", "pose run 7", "picture 1a2b3c4d").
 struct ReplayExpectation {
     std::string what;
     int line;  // where the file says it
@@ -34,5 +34,5 @@ Replay read_replay(const std::string& text);
 std::string play_replay(const Replay& replay);
 
 // What a value expectation would say of the game now ("time 1.68333", "pose walk 9", "picture ..."),
-// for writing a replay: kind is "time", "pose" or "picture".
+// for writing a replay: kind is "time", "distance", "pose" or "picture".
 std::string replay_value_now(const std::string& kind);
