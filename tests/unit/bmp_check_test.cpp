@@ -110,6 +110,7 @@ TEST_F(BmpCheck, PicturesInEveryReadFormAreAcceptedAndLoad)
         {"4-bit", write_bmp({91, 64, 4, false}), 91, 64, true},
         {"OS/2 header, 8-bit", write_bmp({91, 64, 8, true}), 91, 64, true},
         {"OS/2 header, 24-bit", write_bmp({91, 64, 24, true}), 91, 64, true},
+        {"OS/2 header, 32-bit", write_bmp({91, 64, 32, true}), 91, 64, true},
         {"32-bit at the pixel limit", write_bmp({1600, 1250, 32, false}), 1600, 1250, true},
     };
     for (const Readable& picture : pictures) {
