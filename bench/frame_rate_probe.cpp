@@ -1,7 +1,6 @@
 // Runs the real game's start-up and its intro and title through run_screen for N seconds and reports frames and ticks per second.
 #include "core/game.h"
 #include "process_stats.h"
-#include "pictures/pictures.h"
 #include "screens/screens.h"
 
 #include <cstdio>

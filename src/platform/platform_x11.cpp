@@ -6,16 +6,12 @@
 #include <xalleg.h>
 
 #include <X11/Xlib.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdint>
-#include <cstring>
 
 int init_allegro_with_window_name(const char* title, const char* instance_name, const char* class_name)
 {

@@ -1,7 +1,6 @@
 // The race rules tick by tick: the walk-on script, the sprint and the result display.
 #include "headless.h"
 #include "screens/race.h"
-#include "pictures/pictures.h"
 #include "screens/screens.h"
 
 #include <gtest/gtest.h>
