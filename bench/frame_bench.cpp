@@ -1,7 +1,7 @@
 // Google Benchmark of one frame's work per screen (tick and draw into the back buffer) and of the 8x enlargement.
 #include "core/game.h"
-#include "screens/race.h"
 #include "pictures/pictures.h"
+#include "screens/race.h"
 #include "screens/screens.h"
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // Start-up, the tick timer and the frame loop that runs one screen.
 #include "core/game.h"
 
-#include "pictures/pictures.h"
 #include "core/start_up_failure.h"
 #include "music/music.h"
+#include "pictures/pictures.h"
 #include "platform/platform.h"
 
 #include <string>

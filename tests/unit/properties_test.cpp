@@ -1,8 +1,8 @@
 // Property tests: random key sequences through the title and the race, run by the real frame loop, keep the game's invariants.
 #include "headless.h"
 #include "title_view.h"
-#include "screens/race.h"
 #include "pictures/pictures.h"
+#include "screens/race.h"
 #include "screens/screens.h"
 
 #include <gtest/gtest.h>

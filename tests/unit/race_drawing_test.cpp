@@ -1,7 +1,7 @@
 // The race drawing pixel by pixel, with fixture sprites of distinct colours.
 #include "headless.h"
-#include "screens/race.h"
 #include "pictures/pictures.h"
+#include "screens/race.h"
 #include "screens/screens.h"
 
 #include <gtest/gtest.h>

@@ -29,17 +29,25 @@ std::vector<std::string> replay_files()
         if (entry.path().extension() == ".replay")
             files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
+    // Under valgrind a few are enough: every file plays the same code.
+    const int wanted = setting_from_environment("TAPSPRINT_REPLAY_FILES", int(files.size()));
+    files.resize(std::min(files.size(), std::size_t(std::max(wanted, 1))));
     return files;
 }
 
 class Replays : public ::testing::Test {
 protected:
+    // Once for both suites: the display, the back buffer and the pictures live until the end.
     static void SetUpTestSuite()
     {
+        static BITMAP* display = nullptr;
+        if (display)
+            return;
         start_headless_allegro();
         if (!back_buffer)
             back_buffer = create_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT);
-        screen = create_bitmap(DISPLAY_WIDTH, DISPLAY_HEIGHT);
+        display = create_bitmap(DISPLAY_WIDTH, DISPLAY_HEIGHT);
+        screen = display;
         // The generated pictures in the build folder, as the game loads them.
         ASSERT_EQ(load_pictures(), "");
     }
