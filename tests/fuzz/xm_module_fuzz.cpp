@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes through the game's module path: header widening, the XM check, DUMB's reader and player.
 #include "module_render.h"
 #include "music/music.h"
+#include "music/xm_check.h"
 #include "music/xm_load.h"
 
 #include <cstdint>
