@@ -83,8 +83,8 @@ const char* const DATA_FOLDER_ADVICE =
 const char* const GRAPHICS_NEEDED = "Tap Sprint needs a Windows desktop with DirectX.";
 
 const char* const USAGE_SURROUNDINGS =
-    "from the folder of TapSprint.exe, and Allegro's configuration file (allegro.cfg in that\n"
-    "folder): there \"[sound]\" and \"digi_card = 0\" turn the sound off.\n";
+    "from the folder of TapSprint.exe, and Allegro's configuration file\n"
+    "(allegro.cfg in that folder): there \"[sound]\" and \"digi_card = 0\" turn the sound off.\n";
 
 void enter_data_folder()
 {
