@@ -1,5 +1,6 @@
 // Google Benchmark of one frame's work per screen (tick and draw into the back buffer) and of the 8x enlargement.
 #include "core/game.h"
+#include "pictures/pictures.h"
 #include "screens/race.h"
 #include "screens/screens.h"
 
@@ -29,7 +30,8 @@ void load_game_pictures()
     set_color_depth(32);
     back_buffer = create_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT);
     display = create_bitmap(DISPLAY_WIDTH, DISPLAY_HEIGHT);
-    load_pictures();
+    if (!load_pictures().empty())
+        std::exit(1);
 }
 
 // Sends standard output to /dev/null while it lives: the walk-on prints every tick.
@@ -56,7 +58,8 @@ void intro_frame(benchmark::State& state)
 {
     intro_screen.enter();
     for (auto _ : state) {
-        intro_ticks = 0;
+        if (intro_screen.is_finished())
+            intro_screen.enter();
         intro_screen.tick();
         intro_screen.draw();
     }
@@ -66,7 +69,13 @@ BENCHMARK(intro_frame);
 void title_frame(benchmark::State& state)
 {
     title_screen.enter();
-    menu_selection = int(state.range(0));
+    key[KEY_UP] = key[KEY_DOWN] = key[KEY_SPACE] = 0;
+    title_screen.tick();  // clears the latches entering set
+    if (state.range(0)) {
+        key[KEY_UP] = 1;
+        title_screen.tick();
+        key[KEY_UP] = 0;
+    }
     for (auto _ : state) {
         title_screen.tick();
         title_screen.draw();

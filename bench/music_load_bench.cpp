@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 #include "music/music.h"
 #include "music/xm_check.h"
+#include "music/xm_load.h"
 
 #include <benchmark/benchmark.h>
 

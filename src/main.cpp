@@ -10,13 +10,13 @@ int main(int argc, char** argv)
 {
     switch (read_command_line(argc, argv)) {
     case CommandLineAction::show_help:
-        std::fputs(usage_text, stdout);
+        std::fputs(usage_text.c_str(), stdout);
         return 0;
     case CommandLineAction::show_version:
         std::fputs(version_text, stdout);
         return 0;
     case CommandLineAction::refuse:
-        std::fputs(usage_text, stderr);
+        std::fputs(usage_text.c_str(), stderr);
         return 2;
     case CommandLineAction::play:
         break;

@@ -1,12 +1,14 @@
 // The program's few command-line answers: usage and version, printed before anything starts.
 #include "core/command_line.h"
 
+#include "platform/platform.h"
+
 #include <cstring>
 
 const char* const version_text = "Tap Sprint " TAPSPRINT_VERSION "\n";
 
-const char* const usage_text =
-    "Usage: tapsprint [--help | --version]\n"
+const std::string usage_text =
+    std::string("Usage: tapsprint [--help | --version]\n"
     "Tap Sprint: a sprint race won by tapping the Space bar as fast as you can.\n"
     "\n"
     "Controls:\n"
@@ -15,9 +17,8 @@ const char* const usage_text =
     "  Esc        quit\n"
     "\n"
     "The game reads bmp/intro.bmp, bmp/title.bmp, bmp/background.bmp, bmp/spritesheet.bmp and\n"
-    "xm/bgmusic.xm from its working directory (the tapsprint command starts it in its data\n"
-    "folder), the X display named by DISPLAY, and Allegro's configuration file (~/.allegrorc):\n"
-    "there \"[sound]\" and \"digi_card = 0\" turn the sound off.\n"
+    "xm/bgmusic.xm ") +
+    USAGE_SURROUNDINGS +
     "\n"
     "  --help     print this text\n"
     "  --version  print the version\n";

@@ -1,6 +1,8 @@
 // The program's few command-line answers: usage and version, printed before anything starts.
 #pragma once
 
+#include <string>
+
 enum class CommandLineAction {
     play,          // no argument: start the game
     show_help,     // --help: the usage on standard output, exit 0
@@ -8,7 +10,7 @@ enum class CommandLineAction {
     refuse,        // anything else: the usage on standard error, exit 2
 };
 
-extern const char* const usage_text;    // what --help prints: how to start the game, its controls, its files
+extern const std::string usage_text;    // what --help prints: how to start the game, its controls, its files, in this system's words
 extern const char* const version_text;  // what --version prints: "Tap Sprint " and the project's version
 
 // What the arguments ask for; only a single --help or --version is understood.

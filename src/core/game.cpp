@@ -1,9 +1,9 @@
 // Start-up, the tick timer and the frame loop that runs one screen.
 #include "core/game.h"
 
-#include "core/pictures.h"
 #include "core/start_up_failure.h"
 #include "music/music.h"
+#include "pictures/pictures.h"
 #include "platform/platform.h"
 
 #include <string>
@@ -54,8 +54,7 @@ void init_game()
     enter_data_folder();
     if (init_allegro_with_window_name(WINDOW_TITLE, WINDOW_INSTANCE, WINDOW_CLASS) != 0) {
         const std::string reason = allegro_error[0] ? std::string(" (") + allegro_error + ")" : "";
-        fail_start_up("Cannot start the game's graphics system" + reason +
-                      ". Tap Sprint needs a graphical desktop: an X display named by DISPLAY.");
+        fail_start_up("Cannot start the game's graphics system" + reason + ". " + GRAPHICS_NEEDED);
     }
     allegro_started = true;
     install_signal_handlers();
@@ -67,8 +66,13 @@ void init_game()
     if (install_timer() != 0 || install_int_ex(tick_handler, BPS_TO_TIMER(TICKS_PER_SECOND)) != 0)
         fail_start_up("Cannot start the timer.");
     set_display();
-    back_buffer = make_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT);
-    load_pictures();
+    std::string problem;
+    back_buffer = make_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT, problem);
+    if (!back_buffer)
+        fail_start_up(problem);
+    problem = load_pictures();
+    if (!problem.empty())
+        fail_start_up(problem);
 }
 
 // After a long pause (a suspended machine, Ctrl+Z) only the last MAX_BACKLOG_TICKS are

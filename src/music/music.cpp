@@ -1,8 +1,9 @@
 // Background music: one tracker module streamed through DUMB into Allegro's sound output.
 #include "music/music.h"
 
-#include "platform/platform.h"
 #include "music/xm_check.h"
+#include "music/xm_load.h"
+#include "platform/platform.h"
 
 #include <allegro.h>
 

@@ -1,7 +1,5 @@
-// Checks an XM module's structure before the music player is allowed to read it, loads what passes and starts it.
+// Checks an XM module's structure before the music player is allowed to read it.
 #pragma once
-
-#include <dumb.h>
 
 #include <cstddef>
 #include <string>
@@ -21,13 +19,3 @@ bool widen_xm_header(const unsigned char* data, std::size_t size, std::vector<un
 
 // The order the song goes on from after its last one: its restart position, or 0 when that lies past its orders.
 int xm_restart_order(const unsigned char* data, std::size_t size);
-
-// Widens a short header, checks the bytes and, if they pass, has DUMB read exactly those bytes from
-// memory. Returns the module, or nullptr with fault set to the phrase saying why. The bytes may be
-// freed afterwards.
-DUH* load_checked_xm(const unsigned char* data, std::size_t size, std::string& fault);
-
-// Starts rendering a loaded module from the given order with that many output channels. A speed-0 row
-// ends the render there (a player then reports its end) instead of holding the song on that row for
-// ever. nullptr if DUMB cannot start it.
-DUH_SIGRENDERER* start_xm_renderer(DUH* module, int order, int channels);

@@ -60,3 +60,12 @@ void after_frame_shown();
 
 // What a player should do when a data file is missing from the folder the game looked in.
 extern const char* const DATA_FOLDER_ADVICE;
+
+// What the game needs of this system to start its graphics, a sentence to follow the failure's.
+extern const char* const GRAPHICS_NEEDED;
+
+// The end of the usage's sentence on the files the game reads: where it finds them, and what else
+// of this system it reads (the display, Allegro's configuration file). Its first line follows
+// "xm/bgmusic.xm " on the usage's line; no line of the usage is longer than 90 characters, and it
+// ends with a line break.
+extern const char* const USAGE_SURROUNDINGS;

@@ -35,6 +35,12 @@ void write_output_line(const std::string& text)
 
 const char* const DATA_FOLDER_ADVICE = "the page loads its data files from the bmp/ and xm/ folders beside it";
 
+const char* const GRAPHICS_NEEDED = "Tap Sprint needs a browser that runs WebAssembly: reload the page or try another.";
+
+const char* const USAGE_SURROUNDINGS =
+    "from the page's folder, which the page loads before the game starts;\n"
+    "muting the browser's tab turns the sound off.\n";
+
 // The page has put the data files at the root of the memory file system, the current folder.
 void enter_data_folder()
 {

@@ -80,6 +80,12 @@ FileProblem read_data_file(const char* path, std::size_t limit, std::vector<unsi
 const char* const DATA_FOLDER_ADVICE =
     "the game reads its bmp and xm folders from the folder of TapSprint.exe: unpack the whole .zip";
 
+const char* const GRAPHICS_NEEDED = "Tap Sprint needs a Windows desktop with DirectX.";
+
+const char* const USAGE_SURROUNDINGS =
+    "from the folder of TapSprint.exe, and Allegro's configuration file\n"
+    "(allegro.cfg in that folder): there \"[sound]\" and \"digi_card = 0\" turn the sound off.\n";
+
 void enter_data_folder()
 {
     std::wstring path(MAX_PATH, L'\0');

@@ -6,16 +6,12 @@
 #include <xalleg.h>
 
 #include <X11/Xlib.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdint>
-#include <cstring>
 
 int init_allegro_with_window_name(const char* title, const char* instance_name, const char* class_name)
 {
@@ -90,6 +86,13 @@ void write_output_line(const std::string& text)
 
 const char* const DATA_FOLDER_ADVICE =
     "the game runs from its data folder: start it with the tapsprint command";
+
+const char* const GRAPHICS_NEEDED = "Tap Sprint needs a graphical desktop: an X display named by DISPLAY.";
+
+const char* const USAGE_SURROUNDINGS =
+    "from its working directory (the tapsprint command starts it in its data\n"
+    "folder), the X display named by DISPLAY, and Allegro's configuration file (~/.allegrorc):\n"
+    "there \"[sound]\" and \"digi_card = 0\" turn the sound off.\n";
 
 void enter_data_folder()
 {

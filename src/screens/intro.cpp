@@ -2,34 +2,39 @@
 #include "screens/screens.h"
 
 #include "music/music.h"
+#include "pictures/pictures.h"
 
 constexpr int INTRO_SKIP_AFTER = TICKS_PER_SECOND;   // Space counts from the 31st tick
 constexpr int INTRO_LENGTH = 16 * TICKS_PER_SECOND / 3;  // ends by itself on the 161st tick
 
-int intro_ticks = 0;
-bool intro_done = false;
+// The intro's state; every value is the one enter leaves.
+struct IntroState {
+    int ticks = 0;      // ticks spent on the intro
+    bool done = false;  // the intro has ended
+};
+
+static IntroState intro;
 
 // Starts the music and forgets every tick counted during start-up and the restart.
 static void intro_enter()
 {
     restart_music();
     pending_ticks = 0;
-    intro_ticks = 0;
-    intro_done = false;
+    intro = IntroState{};
 }
 
 static bool intro_is_finished()
 {
-    return quit_requested || intro_done;
+    return quit_requested || intro.done;
 }
 
 static void intro_tick()
 {
-    intro_ticks++;
-    if (intro_ticks > INTRO_LENGTH)
-        intro_done = true;
-    else if (intro_ticks > INTRO_SKIP_AFTER && key[KEY_SPACE])
-        intro_done = true;
+    intro.ticks++;
+    if (intro.ticks > INTRO_LENGTH)
+        intro.done = true;
+    else if (intro.ticks > INTRO_SKIP_AFTER && key[KEY_SPACE])
+        intro.done = true;
 }
 
 static void intro_draw()

@@ -8,10 +8,7 @@
 #include <sstream>
 #include <string>
 
-constexpr int OFF_PICTURE = -100;
-
-RaceState race_state = {RacePhase::pre_race, 0, 0.0f, 0.0f, 0.0f, true, 0, 0, 0, 0.0f,
-                        {OFF_PICTURE, 0}, {OFF_PICTURE, 0}, false, 0};
+RaceState race_state;
 
 // The walk-on's cues, in walk-on ticks: each stage runs from its FIRST to its LAST tick.
 constexpr int RUNNER_WALK_IN_END = 269;        // the runner walks in from the first tick to this one
@@ -54,10 +51,6 @@ static void race_enter()
     const int kept_whole_distance = race_state.last_whole_distance;
     const int kept_step_divider = race_state.step_divider;
     race_state = RaceState{};
-    race_state.phase = RacePhase::pre_race;
-    race_state.space_latch = true;
-    race_state.runner = {OFF_PICTURE, 0};
-    race_state.companion = {OFF_PICTURE, 0};
     race_state.last_whole_distance = kept_whole_distance;
     race_state.step_divider = kept_step_divider;
 }

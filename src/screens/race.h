@@ -11,9 +11,11 @@ enum class RacePhase {
     finished = 2,  // the result is shown; Space after a delay ends the screen
 };
 
+constexpr int OFF_PICTURE = -100;  // an Actor's x when it is not in the picture
+
 // A figure on screen.
 struct Actor {
-    int x;      // left edge in back-buffer pixels; -100 is off the picture
+    int x;      // left edge in back-buffer pixels; OFF_PICTURE is off the picture
     int frame;  // index into the figure's sprite family
 };
 
@@ -23,21 +25,23 @@ constexpr int RESULT_SPACE_DELAY = 160;      // Space ends the result display on
 constexpr int SET_POSE = 9;                  // walk_frames index of the crouched set pose
 constexpr int FINISH_POSE = 7;               // run_frames index shown as the runner crosses the line
 
+// The race's state. Every value here is the one enter leaves, except the two kept from race to race,
+// which start a run of the program at these values.
 struct RaceState {
-    RacePhase phase;          // current phase
-    int phase_ticks;          // ticks counted in pre_race, then again from 0 in finished
-    float distance;           // distance run in background pixels (and the scroll offset); at most 465
-    float speed;              // distance added per tick; never negative
-    float boost;              // amount added to speed per tick; never negative
-    bool space_latch;         // Space was down at the last running tick
-    int run_frame;            // run-cycle position 0 to 7
-    int frame_hold;           // ticks left before the runner is drawn standing; goes negative while standing
-    int last_whole_distance;  // whole distance when run_frame last advanced; kept from race to race
-    float race_ticks;         // running ticks so far: the race time in ticks
-    Actor runner;             // frame indexes walk_frames (7 selects run_frames[7] when finished)
-    Actor companion;          // frame indexes companion_frames
-    bool race_over;           // the player has left the result display
-    int step_divider;         // 0 to 5, paces the runner's last walk-on steps; kept from race to race
+    RacePhase phase = RacePhase::pre_race;  // current phase
+    int phase_ticks = 0;          // ticks counted in pre_race, then again from 0 in finished
+    float distance = 0.0f;        // distance run in background pixels (and the scroll offset); at most 465
+    float speed = 0.0f;           // distance added per tick; never negative
+    float boost = 0.0f;           // amount added to speed per tick; never negative
+    bool space_latch = true;      // Space was down at the last running tick: the first one never boosts
+    int run_frame = 0;            // run-cycle position 0 to 7
+    int frame_hold = 0;           // ticks left before the runner is drawn standing; goes negative while standing
+    int last_whole_distance = 0;  // whole distance when run_frame last advanced; kept from race to race
+    float race_ticks = 0.0f;      // running ticks so far: the race time in ticks
+    Actor runner = {OFF_PICTURE, 0};     // frame indexes walk_frames (7 selects run_frames[7] when finished)
+    Actor companion = {OFF_PICTURE, 0};  // frame indexes companion_frames
+    bool race_over = false;       // the player has left the result display
+    int step_divider = 0;         // 0 to 5, paces the runner's last walk-on steps; kept from race to race
 };
 
 extern RaceState race_state;  // the race now running (or last run), read by the rules and the drawing

@@ -1,6 +1,7 @@
 // The race drawing: the scrolling stadium, the figures, the time and the result display.
 #include "screens/race.h"
 
+#include "pictures/pictures.h"
 #include "screens/screens.h"
 
 constexpr int FIGURE_TOP = 35;       // top row of the runner, walking or running

@@ -1,11 +1,7 @@
 // The title screen: the title picture with its RUN / HELP selection; Space on RUN starts a race.
 #include "screens/screens.h"
 
-int menu_selection = 0;
-bool up_latch = true;
-bool down_latch = true;
-bool title_space_latch = true;
-bool title_done = false;
+#include "pictures/pictures.h"
 
 constexpr int ENTRY_COUNT = 2;
 constexpr int RUN_ENTRY = 0;
@@ -14,18 +10,26 @@ constexpr int HELP_LINE_SPACING = 8;
 
 static const char* const help_lines[HELP_LINE_COUNT] = {"TAP SPACE", " TO RUN!", "ESC QUITS"};
 
+// The title's state; every value is the one enter leaves. The latches start set, so that keys still
+// held from the screen before do nothing until they have been released.
+struct TitleState {
+    int menu_selection = RUN_ENTRY;  // 0 RUN, 1 HELP
+    bool up_latch = true;            // Up was down at the previous tick, or the title was just entered
+    bool down_latch = true;          // the same for Down
+    bool space_latch = true;         // Space has not yet been seen released since the title was entered
+    bool done = false;               // the title screen has ended
+};
+
+static TitleState title;
+
 static void title_enter()
 {
-    title_done = false;
-    menu_selection = 0;
-    up_latch = true;
-    down_latch = true;
-    title_space_latch = true;
+    title = TitleState{};
 }
 
 static bool title_is_finished()
 {
-    return quit_requested || title_done;
+    return quit_requested || title.done;
 }
 
 // A fresh press of a menu key toggles the selection; a held key waits for its release.
@@ -34,25 +38,25 @@ static void read_menu_key(int scancode, bool& latch)
     if (!key[scancode]) {
         latch = false;
     } else if (!latch) {
-        menu_selection = (menu_selection + 1) % ENTRY_COUNT;
+        title.menu_selection = (title.menu_selection + 1) % ENTRY_COUNT;
         latch = true;
     }
 }
 
 static void title_tick()
 {
-    read_menu_key(KEY_UP, up_latch);
-    read_menu_key(KEY_DOWN, down_latch);
+    read_menu_key(KEY_UP, title.up_latch);
+    read_menu_key(KEY_DOWN, title.down_latch);
     if (!key[KEY_SPACE])
-        title_space_latch = false;
-    else if (!title_space_latch && menu_selection == RUN_ENTRY)
-        title_done = true;
+        title.space_latch = false;
+    else if (!title.space_latch && title.menu_selection == RUN_ENTRY)
+        title.done = true;
 }
 
 // A small right-pointing arrow beside the selected entry.
 static void draw_marker(int top)
 {
-    const int colour = makecol(255, 220, 40);
+    const int colour = makecol(TITLE_MARKER_COLOUR[0], TITLE_MARKER_COLOUR[1], TITLE_MARKER_COLOUR[2]);
     const int shadow = makecol(90, 40, 0);
     for (int column = 0; column < 4; column++) {
         vline(back_buffer, TITLE_MARKER_X + column + 1, top + column + 1, top + 7 - column, shadow);
@@ -73,8 +77,8 @@ static void draw_help_panel()
 static void title_draw()
 {
     blit(title_image, back_buffer, 0, 0, 0, 0, BUFFER_WIDTH, BUFFER_HEIGHT);
-    draw_marker(TITLE_ENTRY_TOP[menu_selection]);
-    if (menu_selection != RUN_ENTRY)
+    draw_marker(TITLE_ENTRY_TOP[title.menu_selection]);
+    if (title.menu_selection != RUN_ENTRY)
         draw_help_panel();
 }
 

@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes through the picture-header check, and whatever it accepts rearranged and loaded as the game does.
-#include "core/bmp_check.h"
-#include "core/bmp_load.h"
-#include "core/bmp_rearrange.h"
+#include "pictures/bmp_check.h"
+#include "pictures/bmp_load.h"
+#include "pictures/bmp_rearrange.h"
 #include "formats/little_endian.h"
 
 #include <allegro.h>

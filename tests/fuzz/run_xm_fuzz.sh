@@ -44,7 +44,7 @@ fi
 # Debian's own dumb.h declares the same library as the upstream tarball's, in a form C++ compiles.
 clang++ -std=c++17 -O1 -g -Wall -Wextra "${sanitizers[@]}" -fsanitize=fuzzer -I"$source_dir/src" \
   -I"$source_dir/tests/support" "$here/xm_module_fuzz.cpp" "$source_dir/tests/support/module_render.cpp" \
-  "$source_dir/src/music/xm_check.cpp" "$library" -lm -o "$program"
+  "$source_dir/src/music/xm_check.cpp" "$source_dir/src/music/xm_load.cpp" "$library" -lm -o "$program"
 
 # shellcheck source=tests/support/debian_modules.sh
 source "$source_dir/tests/support/debian_modules.sh"

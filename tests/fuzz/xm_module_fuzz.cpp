@@ -2,6 +2,7 @@
 #include "module_render.h"
 #include "music/music.h"
 #include "music/xm_check.h"
+#include "music/xm_load.h"
 
 #include <cstdint>
 #include <string>

@@ -26,6 +26,8 @@ export TAPSPRINT_PROPERTY_SESSIONS=${TAPSPRINT_PROPERTY_SESSIONS:-12}
 # Likewise the frame loop's threaded timer test: valgrind runs one thread at a time, so each tick
 # waits a whole time slice of the spinning loop.
 export TAPSPRINT_TIMER_ROUNDS=${TAPSPRINT_TIMER_ROUNDS:-2}
+# And the replays: each plays a whole run of the game, and all of them play the same code.
+export TAPSPRINT_REPLAY_FILES=${TAPSPRINT_REPLAY_FILES:-1}
 
 failed=0
 cd "$build"

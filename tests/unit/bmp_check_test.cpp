@@ -1,6 +1,6 @@
 // The picture-file check that guards load_bitmap: what it accepts, what it refuses, and why.
-#include "core/bmp_check.h"
-#include "core/pictures.h"
+#include "pictures/bmp_check.h"
+#include "pictures/pictures.h"
 #include "core/start_up_failure.h"
 #include "bmp_writer.h"
 #include "headless.h"
@@ -83,6 +83,17 @@ protected:
     std::string folder;
 };
 
+// Loads a picture as the game's start-up does: a picture the catalogue cannot load ends the program
+// with the catalogue's sentence.
+BITMAP* load_as_start_up(const PictureFile& file)
+{
+    std::string problem;
+    BITMAP* picture = load_picture(file, problem);
+    if (!picture)
+        fail_start_up(problem);
+    return picture;
+}
+
 struct Readable {
     const char* name;
     Bytes bytes;
@@ -99,6 +110,7 @@ TEST_F(BmpCheck, PicturesInEveryReadFormAreAcceptedAndLoad)
         {"4-bit", write_bmp({91, 64, 4, false}), 91, 64, true},
         {"OS/2 header, 8-bit", write_bmp({91, 64, 8, true}), 91, 64, true},
         {"OS/2 header, 24-bit", write_bmp({91, 64, 24, true}), 91, 64, true},
+        {"OS/2 header, 32-bit", write_bmp({91, 64, 32, true}), 91, 64, true},
         {"32-bit at the pixel limit", write_bmp({1600, 1250, 32, false}), 1600, 1250, true},
     };
     for (const Readable& picture : pictures) {
@@ -106,7 +118,7 @@ TEST_F(BmpCheck, PicturesInEveryReadFormAreAcceptedAndLoad)
         EXPECT_EQ(check_bmp_bytes(picture.bytes.data(), picture.bytes.size(), 80, 60), "");
         const std::string path = write("ok.bmp", picture.bytes);
         EXPECT_EQ(check_bmp_file(path.c_str(), 80, 60), "");
-        BITMAP* loaded = load_picture({path.c_str(), 80, 60});  // as the game loads it
+        BITMAP* loaded = load_as_start_up({path.c_str(), 80, 60});
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->w, picture.width);
         EXPECT_EQ(loaded->h, picture.height);
@@ -318,7 +330,7 @@ TEST_F(BmpCheck, PicturesFromOtherProgramsAreShownAsTheirHeadersSay)
         if (!reason.empty())
             continue;
         const std::string path = write("wild.bmp", bytes);
-        BITMAP* loaded = load_picture({path.c_str(), 1, 1});
+        BITMAP* loaded = load_as_start_up({path.c_str(), 1, 1});
         ASSERT_EQ(loaded->w, WILD_WIDTH);
         ASSERT_EQ(loaded->h, WILD_HEIGHT);
         int wrong = 0;
@@ -426,18 +438,39 @@ TEST_F(BmpCheck, LoadPictureEndsTheProgramNamingTheFile)
     put_u32(bytes, 22, 0x80000001u);
     const std::string broken = write("broken.bmp", bytes);
     const PictureFile broken_file = {broken.c_str(), 80, 60};
-    EXPECT_EXIT(load_picture(broken_file), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(load_as_start_up(broken_file), ::testing::ExitedWithCode(1),
                 "The picture .*broken.bmp is stored top-down.*ImageMagick: convert picture.png -type TrueColor "
                 "BMP3:picture.bmp\n$");
     const std::string missing = folder + "/missing.bmp";
     const PictureFile missing_file = {missing.c_str(), 80, 60};
-    EXPECT_EXIT(load_picture(missing_file), ::testing::ExitedWithCode(1), "missing.bmp is missing");
+    EXPECT_EXIT(load_as_start_up(missing_file), ::testing::ExitedWithCode(1), "missing.bmp is missing");
     const std::string fine = write("fine.bmp", saved_bmp(80, 60));
     const PictureFile fine_file = {fine.c_str(), 80, 60};
-    BITMAP* loaded = load_picture(fine_file);
+    BITMAP* loaded = load_as_start_up(fine_file);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(bitmap_color_depth(loaded), 32);
     destroy_bitmap(loaded);
+}
+
+// The catalogue only reports: a picture it cannot load gives nullptr and the whole sentence, and the
+// program goes on; the pictures loaded before the first missing one stay loaded.
+TEST_F(BmpCheck, TheCatalogueReportsAPictureItCannotLoadAndEndsNothing)
+{
+    std::string problem;
+    const std::string missing = folder + "/missing.bmp";
+    EXPECT_EQ(load_picture({missing.c_str(), 80, 60}, problem), nullptr);
+    EXPECT_EQ(problem, "The picture " + missing + " is missing.");
+
+    std::filesystem::create_directory(folder + "/bmp");
+    std::filesystem::copy_file("bmp/intro.bmp", folder + "/bmp/intro.bmp");
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    intro_image = nullptr;
+    problem = load_pictures();
+    std::filesystem::current_path(was);
+    EXPECT_EQ(problem, "The picture bmp/title.bmp is missing in " + std::filesystem::path(folder).string() +
+                           "; the game runs from its data folder: start it with the tapsprint command.");
+    EXPECT_NE(intro_image, nullptr);
 }
 
 // A refusal that ends with the command to type gets no full stop after it; every other one does.
@@ -463,7 +496,7 @@ TEST_F(BmpCheck, LoadPictureEndsASentenceWithAFullStopButNeverACommand)
         each.spoil(bytes);
         const std::string path = write("spoilt.bmp", bytes);
         const PictureFile file = {path.c_str(), 80, 60};
-        EXPECT_EXIT(load_picture(file), ::testing::ExitedWithCode(1), each.ending);
+        EXPECT_EXIT(load_as_start_up(file), ::testing::ExitedWithCode(1), each.ending);
     }
 }
 

@@ -1,7 +1,9 @@
 // The intro and title screens: key timings, latches and what the title draws.
 #include "headless.h"
+#include "title_view.h"
 #include "music/music.h"
 #include "music/xm_check.h"
+#include "pictures/pictures.h"
 #include "screens/screens.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +52,7 @@ TEST_F(Screens, IntroEndsOnItsTickForEachKeyTiming)
         pending_ticks = 99;
         intro_screen.enter();
         EXPECT_EQ(pending_ticks, 0) << "entering the intro discards start-up ticks";
-        EXPECT_EQ(intro_ticks, 0);
+        EXPECT_FALSE(intro_screen.is_finished()) << "entering the intro starts it again";
         int ended = 0;
         for (int t = 1; t <= 200 && !ended; t++) {
             key[KEY_SPACE] = (c.space_from && t >= c.space_from && t <= c.space_to) ? 1 : 0;
@@ -59,7 +61,25 @@ TEST_F(Screens, IntroEndsOnItsTickForEachKeyTiming)
                 ended = t;
         }
         EXPECT_EQ(ended, c.ends_on);
-        EXPECT_EQ(intro_ticks, c.ends_on);
+    }
+}
+
+// Entering the intro counts its ticks from 0 again, whatever the intro before it counted.
+TEST_F(Screens, IntroCountsAgainFromItsEntry)
+{
+    for (int before : {0, 40, 161}) {
+        SCOPED_TRACE("after " + std::to_string(before) + " ticks");
+        intro_screen.enter();
+        for (int t = 0; t < before; t++)
+            intro_screen.tick();
+        intro_screen.enter();
+        int ended = 0;
+        for (int t = 1; t <= 200 && !ended; t++) {
+            intro_screen.tick();
+            if (intro_screen.is_finished())
+                ended = t;
+        }
+        EXPECT_EQ(ended, 161);
     }
 }
 
@@ -100,11 +120,13 @@ TEST_F(Screens, TitleFollowsItsLatchesForEachKeySequence)
         {"Space held on HELP then a held Space counts once RUN is chosen",
          {{"", 0, false}, {"U", 1, false}, {"US", 1, false}, {"S", 1, false}, {"SD", 0, true}}},
     };
+    if (!back_buffer)
+        back_buffer = create_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT);
+    title_image = make_filled_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT, makecol(0, 120, 0));
     for (const TitleCase& c : cases) {
         SCOPED_TRACE(c.name);
         title_screen.enter();
-        EXPECT_EQ(menu_selection, 0);
-        EXPECT_TRUE(up_latch && down_latch && title_space_latch);
+        EXPECT_EQ(shown_title_selection(), 0);
         int tick = 0;
         for (const TitleStep& step : c.steps) {
             const std::string keys = step.keys;
@@ -113,12 +135,13 @@ TEST_F(Screens, TitleFollowsItsLatchesForEachKeySequence)
             key[KEY_SPACE] = keys.find('S') != std::string::npos;
             title_screen.tick();
             SCOPED_TRACE("tick " + std::to_string(++tick) + " keys '" + keys + "'");
-            EXPECT_EQ(menu_selection, step.selection);
-            EXPECT_EQ(title_done, step.done);
+            EXPECT_EQ(shown_title_selection(), step.selection);
             EXPECT_EQ(title_screen.is_finished(), step.done);
         }
         release_all_keys();
     }
+    destroy_bitmap(title_image);
+    title_image = nullptr;
 }
 
 class TitleDrawing : public Screens {
@@ -153,7 +176,9 @@ TEST_F(TitleDrawing, MarkerStandsBesideTheSelectedEntryAndHelpShowsOnlyOnHelp)
     const int marker_right = TITLE_MARKER_X + 7;
     for (int selection : {0, 1}) {
         SCOPED_TRACE("selection " + std::to_string(selection));
-        menu_selection = selection;
+        title_screen.enter();
+        select_title_entry(selection);
+        ASSERT_EQ(shown_title_selection(), selection);
         clear_to_color(back_buffer, makecol(255, 0, 0));
         title_screen.draw();
         const int top = TITLE_ENTRY_TOP[selection];
@@ -169,7 +194,7 @@ TEST_F(TitleDrawing, MarkerStandsBesideTheSelectedEntryAndHelpShowsOnlyOnHelp)
 
 TEST_F(TitleDrawing, HelpPanelHoldsLegibleText)
 {
-    menu_selection = 1;
+    select_title_entry(1);
     title_screen.draw();
     const int white = makecol(255, 255, 255);
     int text_pixels_per_line[3] = {0, 0, 0};
@@ -197,7 +222,7 @@ TEST_F(Screens, SpritesAreCutFromTheirSheetRegions)
     for (int y = 0; y < sheet->h; y++)
         for (int x = 0; x < sheet->w; x++)
             putpixel(sheet, x, y, makecol(x * 3, y * 6, (x + y) % 2 ? 255 : 0));
-    cut_sprites(sheet);
+    ASSERT_EQ(cut_sprites(sheet), "");
     const std::vector<SpriteRegion> regions = {
         {"walk 0", walk_frames, 0, 0, 0, 7, 10},       {"walk 9", walk_frames, 9, 63, 0, 7, 10},
         {"run 0", run_frames, 0, 0, 10, 7, 10},        {"run 8", run_frames, 8, 56, 10, 7, 10},

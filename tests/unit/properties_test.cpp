@@ -1,5 +1,7 @@
 // Property tests: random key sequences through the title and the race, run by the real frame loop, keep the game's invariants.
 #include "headless.h"
+#include "title_view.h"
+#include "pictures/pictures.h"
 #include "screens/race.h"
 #include "screens/screens.h"
 
@@ -117,10 +119,21 @@ void check_quit_flag()
         fail(quit_requested ? "quit_requested set without Esc" : "Esc went down but quit_requested stayed false");
 }
 
+// What the title must be doing, kept by the test from the keys alone: entering sets every latch, a
+// tick with a key up clears its latch, a fresh Up or Down toggles the selection, a fresh Space on RUN
+// ends the title.
+struct TitleModel {
+    int selection;
+    bool up_latch, down_latch, space_latch, done;
+};
+
+TitleModel title_model;
+
 // The title, watched.
 void checked_title_enter()
 {
     title_screen.enter();
+    title_model = {0, true, true, true, false};
     choose_next_keys();
     queue_ticks();
 }
@@ -128,8 +141,8 @@ void checked_title_enter()
 bool checked_title_is_finished()
 {
     const bool finished = title_screen.is_finished();
-    if (finished != (quit_requested || title_done))
-        fail("the title's is_finished disagrees with quit_requested and title_done");
+    if (finished != (quit_requested || title_model.done))
+        fail("the title's is_finished disagrees with quit_requested and a fresh Space on RUN");
     if (session.failed)
         return true;
     if (!finished)
@@ -141,23 +154,27 @@ void checked_title_tick()
 {
     session.ticks++;
     check_quit_flag();
-    const int selection_before = menu_selection;
-    const bool up_fresh = key[KEY_UP] && !up_latch;
-    const bool down_fresh = key[KEY_DOWN] && !down_latch;
-    const bool space_fresh = key[KEY_SPACE] && !title_space_latch;
-    const bool done_before = title_done;
+    TitleModel& model = title_model;
+    const bool up_fresh = key[KEY_UP] && !model.up_latch;
+    const bool down_fresh = key[KEY_DOWN] && !model.down_latch;
+    const bool space_fresh = key[KEY_SPACE] && !model.space_latch;
+    model.up_latch = key[KEY_UP] != 0;
+    model.down_latch = key[KEY_DOWN] != 0;
+    model.space_latch = model.space_latch && key[KEY_SPACE];
     title_screen.tick();
-    int expected = selection_before;
+    int expected = model.selection;
     if (up_fresh)
         expected = 1 - expected;
     if (down_fresh)
         expected = 1 - expected;
-    if (menu_selection != expected)
-        fail("menu selection " + std::to_string(menu_selection) + " after a tick that should give " +
-             std::to_string(expected));
-    const bool done_expected = done_before || (space_fresh && expected == 0);
-    if (title_done != done_expected)
-        fail(title_done ? "the title ended without a fresh Space on RUN" : "a fresh Space on RUN did not end the title");
+    model.selection = expected;
+    const int shown = shown_title_selection();
+    if (shown != expected)
+        fail("menu selection " + std::to_string(shown) + " after a tick that should give " + std::to_string(expected));
+    model.done = model.done || (space_fresh && expected == 0);
+    const bool done = title_screen.is_finished() && !quit_requested;
+    if (!quit_requested && done != model.done)
+        fail(done ? "the title ended without a fresh Space on RUN" : "a fresh Space on RUN did not end the title");
     choose_next_keys();
 }
 
@@ -325,7 +342,7 @@ protected:
         display = create_bitmap(DISPLAY_WIDTH, DISPLAY_HEIGHT);
         screen = display;
         // The generated pictures in the build folder, as the game loads them.
-        load_pictures();
+        ASSERT_EQ(load_pictures(), "");
     }
     static BITMAP* display;
 };

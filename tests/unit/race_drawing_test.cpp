@@ -1,5 +1,6 @@
 // The race drawing pixel by pixel, with fixture sprites of distinct colours.
 #include "headless.h"
+#include "pictures/pictures.h"
 #include "screens/race.h"
 #include "screens/screens.h"
 

@@ -1,5 +1,6 @@
 // The XM module check that guards DUMB: which modules it lets through to be played, which it refuses, and why.
 #include "music/xm_check.h"
+#include "music/xm_load.h"
 #include "music/music.h"
 #include "module_render.h"
 #include "music_xm.h"

@@ -1,6 +1,8 @@
 // The icon generator: the runner from the sprite sheet on a rounded track scene, as an SVG and as PNGs.
 #include "assetgen.h"
 
+#include "formats/layout.h"
+
 #include <allegro.h>
 #include <png.h>
 
@@ -23,10 +25,10 @@ constexpr double CORNER_RADIUS = 3.0;  // in cells
 const int png_sizes[] = {16, 32, 48, 64, 128, 256};
 
 // Where the runner comes from in the sprite sheet, and where it stands on the grid.
-constexpr int RUN_FRAME = 1;
-constexpr int FRAME_WIDTH = 7;
-constexpr int FRAME_HEIGHT = 10;
-constexpr int RUN_ROW_TOP = 10;
+constexpr int RUN_FRAME = 1;                         // the first frame of the run cycle
+constexpr int FRAME_WIDTH = SHEET_RUN.width;
+constexpr int FRAME_HEIGHT = SHEET_RUN.height;
+constexpr int RUN_ROW_TOP = SHEET_RUN.top;
 constexpr int RUNNER_LEFT = 4;
 constexpr int RUNNER_TOP = 3;
 

@@ -1,14 +1,15 @@
 // The picture catalogue: the picture files, their checked loading and the sprites cut from the sheet.
-#include "core/pictures.h"
+#include "pictures/pictures.h"
 
-#include "core/bmp_check.h"
-#include "core/bmp_load.h"
-#include "core/bmp_rearrange.h"
-#include "core/start_up_failure.h"
+#include "pictures/bmp_check.h"
+#include "pictures/bmp_load.h"
+#include "pictures/bmp_rearrange.h"
 #include "platform/platform.h"
 
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 BITMAP* intro_image = nullptr;
 BITMAP* title_image = nullptr;
@@ -34,6 +35,18 @@ static const SpriteFamily sprite_families[] = {
     {run_frames, SHEET_RUN},
     {companion_frames, SHEET_COMPANION},
     {&finish_marker, SHEET_FINISH_MARKER},
+};
+
+// The pictures drawn whole (their top-left corner, or a window of the background), in loading order.
+struct StillPicture {
+    BITMAP** bitmap;
+    const PictureFile& file;
+};
+
+static const StillPicture still_pictures[] = {
+    {&intro_image, intro_picture_file},
+    {&title_image, title_picture_file},
+    {&background_image, background_picture_file},
 };
 
 // Reads a picture file (only if it is a regular file) and reads and checks its headers; on success
@@ -82,48 +95,65 @@ std::string check_bmp_file(const char* path, int min_width, int min_height)
     return read_bmp_file(path, min_width, min_height, bytes, headers).phrase;
 }
 
-BITMAP* load_picture(const PictureFile& file)
+// The one sentence about a picture the game cannot use: its name, then the phrase. Refusals that end
+// with the command to type get no full stop to copy with it.
+static std::string picture_sentence(const char* path, const BmpVerdict& verdict)
+{
+    const bool ends_with_command = verdict.fault == BmpFault::unreadable_form || verdict.fault == BmpFault::damaged;
+    return std::string("The picture ") + path + " " + verdict.phrase + (ends_with_command ? "" : ".");
+}
+
+BITMAP* load_picture(const PictureFile& file, std::string& problem)
 {
     std::vector<unsigned char> bytes;
     BmpHeaders headers;
     const BmpVerdict verdict = read_bmp_file(file.path, file.min_width, file.min_height, bytes, headers);
     if (verdict.fault != BmpFault::none) {
-        // These refusals end with the command to type, which gets no full stop to copy with it.
-        const bool ends_with_command = verdict.fault == BmpFault::unreadable_form || verdict.fault == BmpFault::damaged;
-        fail_start_up(std::string("The picture ") + file.path + " " + verdict.phrase + (ends_with_command ? "" : "."));
+        problem = picture_sentence(file.path, verdict);
+        return nullptr;
     }
     normalise_bmp_bytes(bytes, headers);
     BITMAP* picture = load_normalised_bmp(bytes);
     if (!picture)
-        fail_start_up(std::string("The picture ") + file.path + " could not be loaded: there is not enough memory for it.");
+        problem = picture_sentence(file.path, {BmpFault::none, "could not be loaded: there is not enough memory for it"});
     return picture;
 }
 
-BITMAP* make_bitmap(int width, int height)
+BITMAP* make_bitmap(int width, int height, std::string& problem)
 {
     BITMAP* bitmap = create_bitmap(width, height);
     if (!bitmap)
-        fail_start_up("Out of memory for a " + std::to_string(width) + "x" + std::to_string(height) + " picture.");
+        problem = "Out of memory for a " + std::to_string(width) + "x" + std::to_string(height) + " picture.";
     return bitmap;
 }
 
-void cut_sprites(BITMAP* sheet)
+std::string cut_sprites(BITMAP* sheet)
 {
+    std::string problem;
     for (const SpriteFamily& family : sprite_families) {
         const SheetFamily& layout = family.layout;
         for (int i = 0; i < layout.count; i++) {
-            family.frames[i] = make_bitmap(layout.width, layout.height);
+            family.frames[i] = make_bitmap(layout.width, layout.height, problem);
+            if (!family.frames[i])
+                return problem;
             blit(sheet, family.frames[i], layout.width * i, layout.top, 0, 0, layout.width, layout.height);
         }
     }
+    return problem;
 }
 
-void load_pictures()
+std::string load_pictures()
 {
-    intro_image = load_picture(intro_picture_file);
-    title_image = load_picture(title_picture_file);
-    background_image = load_picture(background_picture_file);
-    BITMAP* sheet = load_picture(sprite_sheet_file);
-    cut_sprites(sheet);
+    std::string problem;
+    for (const StillPicture& still : still_pictures) {
+        *still.bitmap = load_picture(still.file, problem);
+        if (!*still.bitmap)
+            return problem;
+    }
+    BITMAP* sheet = load_picture(sprite_sheet_file, problem);
+    if (!sheet)
+        return problem;
+    problem = cut_sprites(sheet);
     destroy_bitmap(sheet);
+    return problem;
 }

@@ -1,5 +1,5 @@
 // Hands a checked and rearranged picture to Allegro's BMP reader, from memory: the Allegro side of loading a picture.
-#include "core/bmp_load.h"
+#include "pictures/bmp_load.h"
 
 #include <algorithm>
 #include <cstdio>

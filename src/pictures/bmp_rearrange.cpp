@@ -1,5 +1,5 @@
 // Rearranges a checked BMP picture's bytes into the form Allegro's reader reads alike on every processor.
-#include "core/bmp_rearrange.h"
+#include "pictures/bmp_rearrange.h"
 
 #include "formats/little_endian.h"
 

@@ -1,7 +1,7 @@
 // Rearranges a checked BMP picture's bytes into the form Allegro's reader reads alike on every processor.
 #pragma once
 
-#include "core/bmp_check.h"
+#include "pictures/bmp_check.h"
 
 #include <vector>
 

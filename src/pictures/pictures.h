@@ -31,15 +31,19 @@ extern const PictureFile sprite_sheet_file;        // bmp/spritesheet.bmp, 70x34
 // says in which folder the game looked.
 std::string check_bmp_file(const char* path, int min_width, int min_height);
 
-// Loads a picture after checking its file; ends the program with a clear message on failure.
-BITMAP* load_picture(const PictureFile& file);
+// Loads a picture after checking its file. Returns nullptr when it cannot, with problem set to the
+// whole sentence saying why (the picture, what is wrong, what to do), for the start-up to show.
+BITMAP* load_picture(const PictureFile& file, std::string& problem);
 
-// Loads the intro, title and background pictures and the sprite sheet, in that order,
-// and cuts the sheet into the sprite families; the sheet itself is released.
-void load_pictures();
+// Loads the intro, title and background pictures and the sprite sheet, in that order, and cuts the
+// sheet into the sprite families; the sheet itself is released. Returns "" when every picture is
+// there, otherwise the sentence about the first that is not (the pictures before it stay loaded).
+std::string load_pictures();
 
-// Cuts the sprite families out of a loaded sprite sheet (which the caller then destroys).
-void cut_sprites(BITMAP* sheet);
+// Cuts the sprite families out of a loaded sprite sheet (which the caller then destroys): "" when
+// done, otherwise the sentence saying which sprite found no memory.
+std::string cut_sprites(BITMAP* sheet);
 
-// Creates a memory bitmap; ends the program through fail_start_up when memory runs out.
-BITMAP* make_bitmap(int width, int height);
+// Creates a memory bitmap at the current colour depth. Returns nullptr when memory runs out, with
+// problem set to the sentence saying so.
+BITMAP* make_bitmap(int width, int height, std::string& problem);

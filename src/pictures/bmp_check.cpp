@@ -1,13 +1,11 @@
 // Reads a BMP picture's headers, given as bytes, once into a plain record, and checks that record before Allegro may read the picture.
-#include "core/bmp_check.h"
+#include "pictures/bmp_check.h"
 
 #include "formats/little_endian.h"
 
 #include <cstdint>
 
 namespace {
-
-const std::string RESAVE_HINT = BMP_SAVE_ADVICE;
 
 std::string size_text(std::int64_t width, std::int64_t height)
 {
@@ -59,7 +57,7 @@ BmpVerdict read_bmp_headers(const unsigned char* data, std::size_t size, BmpHead
     const std::uint32_t header_size = read_u32(info);
     if (header_size != BMP_WINDOWS_HEADER_SIZE && header_size != BMP_OS2_HEADER_SIZE)
         return {BmpFault::unreadable_form, "uses a BMP header version (" + std::to_string(header_size) +
-                                               " bytes) that the game cannot read; " + RESAVE_HINT};
+                                               " bytes) that the game cannot read; " + BMP_SAVE_ADVICE};
     if (size < BMP_FILE_HEADER_SIZE + header_size)
         return {BmpFault::cut_short, "is cut short: it ends inside its BMP header"};
 
@@ -107,7 +105,7 @@ BmpVerdict check_bmp_headers(const BmpHeaders& headers, int min_width, int min_h
                                                " pixels"};
     if (headers.top_down)
         return {BmpFault::unreadable_form,
-                "is stored top-down (its height is negative), which the game cannot read; " + RESAVE_HINT};
+                std::string("is stored top-down (its height is negative), which the game cannot read; ") + BMP_SAVE_ADVICE};
     if (width * height > BMP_MAX_PIXELS)
         return {BmpFault::too_large, "is " + size_text(width, height) +
                                          " pixels, too large: a picture of the game may have at most " +
@@ -116,11 +114,11 @@ BmpVerdict check_bmp_headers(const BmpHeaders& headers, int min_width, int min_h
                                          BMP_LARGEST_EXAMPLE + ")"};
     if (headers.planes != 1)
         return {BmpFault::damaged, "is damaged: its header gives " + std::to_string(headers.planes) +
-                                       " colour planes, where a BMP picture always has 1; " + RESAVE_HINT};
+                                       " colour planes, where a BMP picture always has 1; " + BMP_SAVE_ADVICE};
     if (!known_depth(headers.bits, headers.compression))
         return {BmpFault::unreadable_form, "uses a BMP colour format (" + std::to_string(headers.bits) +
                                                " bits, compression " + std::to_string(headers.compression) +
-                                               ") that the game cannot read; " + RESAVE_HINT};
+                                               ") that the game cannot read; " + BMP_SAVE_ADVICE};
 
     if (headers.compression == BMP_BIT_FIELDS) {
         if (!headers.masks_present)
@@ -130,7 +128,7 @@ BmpVerdict check_bmp_headers(const BmpHeaders& headers, int min_width, int min_h
                                                    hex_text(headers.red_mask) + ", green " +
                                                    hex_text(headers.green_mask) + ", blue " +
                                                    hex_text(headers.blue_mask) + ") that the game cannot read; " +
-                                                   RESAVE_HINT};
+                                                   BMP_SAVE_ADVICE};
     }
 
     const std::uint64_t size = headers.file_bytes;
@@ -142,13 +140,13 @@ BmpVerdict check_bmp_headers(const BmpHeaders& headers, int min_width, int min_h
                 "is cut short: it ends inside its palette of " + std::to_string(headers.palette_entries) + " colours"};
     if (headers.pixel_offset < headers.palette_start)
         return {BmpFault::damaged, "is damaged: its pixels would start at byte " +
-                                       std::to_string(headers.pixel_offset) + ", inside its header; " + RESAVE_HINT};
+                                       std::to_string(headers.pixel_offset) + ", inside its header; " + BMP_SAVE_ADVICE};
     if (palette_end > headers.pixel_offset)
         return {BmpFault::damaged,
                 "is damaged: it declares a palette of " + std::to_string(headers.palette_entries) +
                     " colours, but its pixels start after " +
                     std::to_string((headers.pixel_offset - headers.palette_start) / headers.entry_size) + "; " +
-                    RESAVE_HINT};
+                    BMP_SAVE_ADVICE};
 
     const std::uint64_t pixels_end = headers.pixel_offset + headers.row_bytes * std::uint64_t(height);
     if (pixels_end > size)
