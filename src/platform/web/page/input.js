@@ -193,10 +193,6 @@ window.tapsprint_input = (function () {
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
 
-    document.body.classList.remove('controls-beside', 'controls-below', 'controls-over');
-    const box = controls.getBoundingClientRect();
-    const controls_width = box.width > 0 ? box.width + 2 * MARGIN : 0;
-    const controls_height = box.height > 0 ? box.height + 2 * MARGIN : 0;
     // Room for the arrows is kept on every touch screen, so the picture stays put when they come.
     const touch = is_touch_screen();
     const arrows_width = touch ? ARROW_SIZE + 2 * MARGIN : 0;
@@ -205,24 +201,45 @@ window.tapsprint_input = (function () {
     const free_height = window_height - height;
     let left = free_width / 2;
     let top = free_height / 2;
-    let place;
-    if (free_width >= controls_width + arrows_width) {
-      place = 'beside';
-      left = arrows_width + (free_width - controls_width - arrows_width) / 2;
-    } else if (free_height >= Math.max(controls_height, arrows_row_height)) {
-      place = 'below';
-      top = (free_height - Math.max(controls_height, arrows_row_height)) / 2;
-    } else {
-      place = 'over';
+    let place = null;
+    // Beside or below at their size, else beside or below made small, else small over the corners.
+    for (const [where, small] of [['beside', false], ['below', false], ['beside', true], ['below', true]]) {
+      place_controls(where, small);
+      const box = controls.getBoundingClientRect();
+      const controls_width = box.width > 0 ? box.width + 2 * MARGIN : 0;
+      const controls_height = box.height > 0 ? box.height + 2 * MARGIN : 0;
+      if (where === 'beside' && free_width >= controls_width + arrows_width) {
+        left = arrows_width + (free_width - controls_width - arrows_width) / 2;
+      } else if (where === 'below' && free_height >= Math.max(controls_height, arrows_row_height)) {
+        top = (free_height - Math.max(controls_height, arrows_row_height)) / 2;
+      } else {
+        continue;
+      }
+      place = where;
+      break;
     }
-    document.body.classList.add('controls-' + place);
+    if (place === null) {
+      place = 'over';
+      place_controls(place, true);
+    }
     canvas.style.left = Math.floor(left) + 'px';
     canvas.style.top = Math.floor(top) + 'px';
     game.layout = place;
   }
-  window.addEventListener('resize', layout);
+  function place_controls(where, small) {
+    const classes = document.body.classList;
+    classes.remove('controls-beside', 'controls-below', 'controls-over');
+    classes.add('controls-' + where);
+    classes.toggle('controls-small', small);
+  }
+  // A window that changes may be a touch screen now (a tablet's keyboard taken off).
+  function window_changed() {
+    show_arrows();
+    layout();
+  }
+  window.addEventListener('resize', window_changed);
   if (window.visualViewport)
-    window.visualViewport.addEventListener('resize', layout);
+    window.visualViewport.addEventListener('resize', window_changed);
 
   // Called once by page.js with the page's record of the game and its sound's start.
   function attach(record, sound_start) {

@@ -207,7 +207,9 @@
     preRun: [load_data_files],
     onRuntimeInitialized: function () {
       game.state = 'running';
-      canvas.focus();
+      // Inside another site's page the keys stay the host's until the player clicks the game.
+      if (window.top === window.self)
+        canvas.focus();
     },
     print: function (text) {
       game.output.push(text);
