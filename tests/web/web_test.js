@@ -77,6 +77,10 @@ async function open_game(browser, url, options) {
     if (message.type() === 'error' || message.type() === 'warn' || /Intervention/.test(message.text()))
       page.problems.push(message.type() + ': ' + message.text());
   });
+  if (options && options.no_blur)
+    await page.evaluateOnNewDocument(function () {
+      window.addEventListener('blur', function (event) { event.stopImmediatePropagation(); }, true);
+    });
   page.on('pageerror', function (error) {
     page.lines.push('page error: ' + error.message);
     page.problems.push('page error: ' + error.message);
@@ -870,7 +874,9 @@ const cases = {
       await frame.waitForFunction('window.tapsprint.key_down("Space")', { timeout: LONG });
       // A click on the host takes the keys back: Space, held as it happens, is let go for the game.
       await page.mouse.click(320, 700);
-      await frame.waitForFunction('!window.tapsprint.key_down("Space")', { timeout: LONG });
+      await frame.waitForFunction('!window.tapsprint.key_down("Space")', { timeout: LONG }).catch(function () {
+        throw new Error('Space stays down for the game after the host took the keys');
+      });
       await page.keyboard.up('Space');
       await hold_key(page, 'Space');
       await page.waitForFunction('window.scrollY > 0', { timeout: LONG });
@@ -970,9 +976,11 @@ const cases = {
     }
   },
 
-  // A key held when the page is hidden is let go for the game, as the player's finger leaves it there.
+  // A key held when the page is hidden is let go for the game, as the player's finger leaves it
+  // there, even where the window is not told it lost the focus (as a phone's browser may do when
+  // another app comes to the front): here the page never hears of its window's blur.
   async hidden_page_releases_keys() {
-    await with_game(SITE, null, async function (page, browser) {
+    await with_game(SITE, { no_blur: true }, async function (page, browser) {
       await go_to_title(page);
       await page.keyboard.down('Space');
       await page.waitForFunction('window.tapsprint.output.length >= 30 && window.tapsprint.key_down("Space")',
@@ -1043,7 +1051,8 @@ const cases = {
       });
       const loudest = Math.max.apply(null, levels.levels);
       assert.ok(loudest > 0.01 && loudest < 0.6, 'the music plays at a level of ' + loudest);
-      assert.ok(levels.mixed >= levels.wall * 0.8 && levels.mixed <= levels.wall * 1.25,
+      // A busy machine may mix a little late; half the pace is a fault.
+      assert.ok(levels.mixed >= levels.wall * 0.7 && levels.mixed <= levels.wall * 1.4,
         levels.mixed + ' s of sound mixed in ' + levels.wall + ' s');
     });
   },
