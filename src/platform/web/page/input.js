@@ -89,8 +89,8 @@ window.tapsprint_input = (function () {
       return;
     if (event.cancelable)
       event.preventDefault();
-    // Inside a host's page this takes the keys from it.
-    canvas.focus();
+    // Inside a host's page this takes the keys from it, without scrolling the host.
+    canvas.focus({ preventScroll: true });
     start_sound();
     if (event.pointerType === 'touch' && !touch_seen) {
       touch_seen = true;
