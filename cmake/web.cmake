@@ -48,7 +48,8 @@ function(web_site target)
 
   set(site ${TAPSPRINT_PACKAGE_DIR}/site)
   set(zip ${TAPSPRINT_PACKAGE_DIR}/tapsprint-${PROJECT_VERSION}-web.zip)
-  set(page_files ${WEB_PAGE_DIR}/index.html ${WEB_PAGE_DIR}/page.js ${WEB_PAGE_DIR}/page.css)
+  set(page_files ${WEB_PAGE_DIR}/index.html ${WEB_PAGE_DIR}/input.js ${WEB_PAGE_DIR}/page.js
+    ${WEB_PAGE_DIR}/page.css)
   add_custom_target(web_site ALL
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${site}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${site}/licences

@@ -48,15 +48,20 @@ while read -r file_uri file _ hash; do
     *) continue ;;
   esac
   [ -s "$out/$file" ] || [ -e "$out/$file.missing" ] && continue
-  if /usr/lib/apt/apt-helper -o APT::Sandbox::User=root -qq download-file "$file_uri" "$out/$file.part" "$hash" >&2; then
+  # apt's own lines are shown only when a file the build needs cannot be had: a mirror without
+  # the Debian tarball is an expected case, told once in a line of ours.
+  if /usr/lib/apt/apt-helper -o APT::Sandbox::User=root -qq download-file "$file_uri" "$out/$file.part" "$hash" \
+       >"$out/download.log" 2>&1; then
     mv "$out/$file.part" "$out/$file"
   elif [ $required = yes ]; then
+    cat "$out/download.log" >&2
     die "could not download $file"
   else
     rm -f "$out/$file.part"
     touch "$out/$file.missing"
-    echo "fetch-debian-source.sh: $file is not on this mirror; the upstream tarball alone will serve" >&2
+    echo "-- $package: this mirror has no Debian patches ($file); building from the upstream sources as they are" >&2
   fi
+  rm -f "$out/download.log"
 done <<<"$uris"
 [ -n "$dsc" ] || die "no .dsc for $package"
 

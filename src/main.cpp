@@ -2,6 +2,7 @@
 #include "core/command_line.h"
 #include "core/game.h"
 #include "music/music.h"
+#include "platform/platform.h"
 #include "screens/screens.h"
 
 #include <cstdio>
@@ -22,9 +23,12 @@ int main(int argc, char** argv)
         break;
     }
     init_game();
+    screen_started("intro");
     run_screen(intro_screen);
     while (!quit_requested) {
+        screen_started("title");
         run_screen(title_screen);
+        screen_started("race");
         run_screen(race_screen);
         restart_music();
     }

@@ -58,6 +58,10 @@ void enter_data_folder();
 // on a desktop the display shows the frame by itself and nothing happens.
 void after_frame_shown();
 
+// Called as each screen starts, with its name ("intro", "title" or "race"). A web page shows the
+// title's touch arrows only while the title runs; on a desktop nothing happens.
+void screen_started(const char* name);
+
 // What a player should do when a data file is missing from the folder the game looked in.
 extern const char* const DATA_FOLDER_ADVICE;
 

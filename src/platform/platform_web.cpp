@@ -50,3 +50,8 @@ void after_frame_shown()
 {
     web_port_yield();
 }
+
+void screen_started(const char* name)
+{
+    web_page_screen(name);
+}

@@ -162,3 +162,7 @@ void write_output_line(const std::string& text)
 void after_frame_shown()
 {
 }
+
+void screen_started(const char*)
+{
+}

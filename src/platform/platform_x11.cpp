@@ -101,3 +101,7 @@ void enter_data_folder()
 void after_frame_shown()
 {
 }
+
+void screen_started(const char*)
+{
+}

@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
-const { execFileSync } = require('node:child_process');
+const { execFileSync, spawn } = require('node:child_process');
 const puppeteer = require('puppeteer-core');
 
 const SITE = process.env.TAPSPRINT_WEB_SITE;       // the built site/ folder
@@ -71,8 +71,20 @@ async function open_game(browser, url, options) {
   if (options && options.touch)
     await page.setViewport({ width: 800, height: 600, hasTouch: true, isMobile: true });
   page.lines = [];
-  page.on('console', function (message) { page.lines.push(message.text()); });
-  page.on('pageerror', function (error) { page.lines.push('page error: ' + error.message); });
+  page.problems = [];  // console errors and the browser's interventions
+  page.on('console', function (message) {
+    page.lines.push(message.text());
+    if (message.type() === 'error' || /Intervention|Ignored attempt/.test(message.text()))
+      page.problems.push(message.type() + ': ' + message.text());
+  });
+  if (options && options.no_blur)
+    await page.evaluateOnNewDocument(function () {
+      window.addEventListener('blur', function (event) { event.stopImmediatePropagation(); }, true);
+    });
+  page.on('pageerror', function (error) {
+    page.lines.push('page error: ' + error.message);
+    page.problems.push('page error: ' + error.message);
+  });
   await page.goto(url);
   if (!options || !options.no_frame)
     await page.waitForFunction('window.tapsprint && window.tapsprint.frames > 0', { timeout: LONG });
@@ -202,7 +214,12 @@ async function go_to_title(page) {
 
 async function walk_on(page, press) {
   await press();
-  await page.waitForFunction('window.tapsprint.output.length >= 721', { timeout: LONG });
+  await page.waitForFunction('window.tapsprint.output.length >= 721', { timeout: LONG }).catch(async function () {
+    const state = await page.evaluate('JSON.stringify([window.tapsprint.screen, window.tapsprint.output.length, ' +
+      'window.tapsprint.key_down && window.tapsprint.key_down("Space"), window.tapsprint.keys_waiting && ' +
+      'window.tapsprint.keys_waiting(), window.tapsprint.frames])');
+    throw new Error('the walk-on never ended: [screen, trace lines, Space down, keys waiting, frames] ' + state);
+  });
 }
 
 // Taps quickly (each press and each release still longer than a tick) in bursts until the picture
@@ -236,6 +253,154 @@ async function sprint_to_result_and_title(page, tap) {
 function expect_walk_on_trace(lines) {
   const expected = Array.from({ length: 721 }, function (_, i) { return i + 1; });
   assert.deepStrictEqual(lines.slice(0, 721), expected);
+}
+
+// A picture's own pixels (a 24-bit BMP), as RGB rows from the top.
+function bmp_rgb(file) {
+  const bytes = fs.readFileSync(file);
+  const offset = bytes.readUInt32LE(10);
+  const width = bytes.readInt32LE(18);
+  const height = Math.abs(bytes.readInt32LE(22));
+  const bottom_up = bytes.readInt32LE(22) > 0;
+  const row_bytes = Math.ceil(width * 3 / 4) * 4;
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let y = 0; y < height; y++)
+    for (let x = 0; x < width; x++) {
+      const at = offset + (bottom_up ? height - 1 - y : y) * row_bytes + x * 3;
+      const out = (y * width + x) * 3;
+      rgb[out] = bytes[at + 2];
+      rgb[out + 1] = bytes[at + 1];
+      rgb[out + 2] = bytes[at];
+    }
+  return { width: width, height: height, rgb: rgb };
+}
+
+const BACKGROUND = SITE && bmp_rgb(path.join(SITE, 'bmp/background.bmp'));
+// Rows of the race picture with nothing but the background (the crowd): below the time, above the runner.
+const CROWD_ROWS = [12, 34];
+
+// How far the background has scrolled in the race picture: the runner's distance in whole pixels.
+function runner_distance(rgb) {
+  let best = -1;
+  let best_differing = Infinity;
+  for (let offset = 0; offset + 80 <= BACKGROUND.width; offset++) {
+    let differing = 0;
+    for (let y = CROWD_ROWS[0]; y < CROWD_ROWS[1] && differing < best_differing; y++)
+      for (let x = 0; x < 80; x++) {
+        const shown = (y * 80 + x) * 3;
+        const own = (y * BACKGROUND.width + offset + x) * 3;
+        if (rgb[shown] !== BACKGROUND.rgb[own] || rgb[shown + 1] !== BACKGROUND.rgb[own + 1] ||
+            rgb[shown + 2] !== BACKGROUND.rgb[own + 2])
+          differing++;
+      }
+    if (differing < best_differing) {
+      best_differing = differing;
+      best = offset;
+    }
+  }
+  assert.strictEqual(best_differing, 0, 'the race picture shows the background');
+  return best;
+}
+
+// The runner's distance once it has stood still for a second.
+async function distance_when_stopped(page) {
+  const until = Date.now() + LONG;
+  let last = runner_distance(await game_pixels(page));
+  for (;;) {
+    await sleep(1000);
+    const now = runner_distance(await game_pixels(page));
+    if (now === last)
+      return now;
+    assert.ok(Date.now() < until, 'the runner never stopped');
+    last = now;
+  }
+}
+
+// Plays pointer events on the game inside the page, in one call, as fingers (or a mouse) would:
+// each step is [milliseconds from the start, 'down' or 'up', pointer id]. Resolves when all are sent.
+async function play_pointers(page, steps, pointer_type) {
+  await page.evaluate(function (steps, pointer_type) {
+    const canvas = document.getElementById('game');
+    const box = canvas.getBoundingClientRect();
+    return new Promise(function (resolve) {
+      const started = performance.now();
+      let next = 0;
+      function send() {
+        while (next < steps.length && performance.now() - started >= steps[next][0]) {
+          const step = steps[next++];
+          const down = step[1] === 'down';
+          canvas.dispatchEvent(new PointerEvent(down ? 'pointerdown' : 'pointerup', {
+            pointerId: step[2], pointerType: pointer_type, isPrimary: step[2] === steps[0][2], bubbles: true,
+            cancelable: true, button: 0, buttons: down ? 1 : 0,
+            clientX: box.left + box.width / 2 + step[2] * 10, clientY: box.top + box.height / 2,
+          }));
+        }
+        if (next < steps.length)
+          setTimeout(send, Math.max(0, steps[next][0] - (performance.now() - started)));
+        else
+          resolve();
+      }
+      send();
+    });
+  }, steps, pointer_type || 'touch');
+}
+
+// COUNT touches at RATE a second: one finger (each lifted before the next) or two thumbs in turn
+// (each still down when the other lands).
+function touches(count, rate, thumbs) {
+  const period = 1000 / rate;
+  const steps = [];
+  for (let i = 0; i < count; i++) {
+    const id = thumbs ? 2 + i % 2 : 2;
+    steps.push([i * period, 'down', id], [i * period + (thumbs ? period * 1.5 : period / 2), 'up', id]);
+  }
+  return steps.sort(function (a, b) { return a[0] - b[0]; });
+}
+
+// Key events sent inside the page, in one call: each step is [milliseconds, 'keydown' or 'keyup', code].
+async function play_keys(page, steps) {
+  await page.evaluate(function (steps) {
+    return new Promise(function (resolve) {
+      const started = performance.now();
+      let next = 0;
+      function send() {
+        while (next < steps.length && performance.now() - started >= steps[next][0]) {
+          const step = steps[next++];
+          window.dispatchEvent(new KeyboardEvent(step[1], { code: step[2], key: step[2], bubbles: true, cancelable: true }));
+        }
+        if (next < steps.length)
+          setTimeout(send, Math.max(0, steps[next][0] - (performance.now() - started)));
+        else
+          resolve();
+      }
+      send();
+    });
+  }, steps);
+}
+
+// Waits until the game has been through its walk-on and the race runs.
+async function start_race(page, press) {
+  await go_to_title(page);
+  await walk_on(page, press);
+  expect_walk_on_trace(await trace(page));
+  assert.strictEqual(await page.evaluate('window.tapsprint.screen'), 'race');
+  await sleep(500);
+}
+
+function overlapping(a, b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// A host's page on its own server (another origin than the game's): the game in a 640x480 iframe
+// at the top, text below it long enough to scroll.
+async function serve_host(game_url, iframe_attributes) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tapsprint-host-'));
+  fs.writeFileSync(path.join(folder, 'index.html'), '<!doctype html><html><head><meta charset="utf-8"><title>Games</title>' +
+    '</head><body style="margin:0"><iframe id="game" src="' + game_url + '" width="640" height="480" ' +
+    (iframe_attributes || '') + ' style="border:0;display:block"></iframe>' +
+    '<p id="text" style="height:4000px">Other games below.</p></body></html>');
+  const server = await serve(folder);
+  return { url: server.url, close: function () { server.close(); fs.rmSync(folder, { recursive: true, force: true }); } };
 }
 
 // A copy of the site in a folder of its own, for cases that change a file.
@@ -312,7 +477,8 @@ const cases = {
     });
   },
 
-  // On a touch screen: a finger held anywhere is Space; the arrows move the title's selection.
+  // On a touch screen: a finger held anywhere is Space; the arrows, shown only on the title, move
+  // its selection; a whole race by touch leaves nothing on the console.
   async touch_race() {
     await with_game(SITE, { touch: true }, async function (page) {
       const touch = async function (ms) {
@@ -336,9 +502,19 @@ const cases = {
       await sleep(HOLD_MS);
       await page.touchscreen.touchEnd();
       await wait_for_game_picture(page, shows_title, 'the title without its help panel');
-      await walk_on(page, touch);
+      const arrows_hidden = function () { return page.evaluate('document.getElementById("arrows").hidden'); };
+      await touch();
+      await page.waitForFunction('window.tapsprint.screen === "race" && window.tapsprint.output.length > 0',
+        { timeout: LONG });
+      assert.strictEqual(await arrows_hidden(), true, 'no arrows in the walk-on');
+      await page.waitForFunction('window.tapsprint.output.length >= 721', { timeout: LONG });
       expect_walk_on_trace(await trace(page));
+      await touch(TAP_MS);
+      assert.strictEqual(await arrows_hidden(), true, 'no arrows in the race');
       await sprint_to_result_and_title(page, touch);
+      await page.waitForFunction('window.tapsprint.screen === "title"', { timeout: LONG });
+      assert.strictEqual(await arrows_hidden(), false, 'the arrows again on the next title');
+      assert.deepStrictEqual(page.problems, [], 'nothing on the console but the trace');
     });
   },
 
@@ -463,6 +639,430 @@ const cases = {
     } finally {
       fs.rmSync(root, { recursive: true, force: true });
     }
+  },
+
+  // scripts/play-web.sh serves the built site on 127.0.0.1 (the program as application/wasm), says
+  // where, on the port asked for, and stops on Ctrl+C. The site is the one web.setup built with the
+  // same build-web.sh, so the script's build step is left out here.
+  async play_web_script() {
+    const script = path.join(__dirname, '..', '..', 'scripts', 'play-web.sh');
+    const port = await new Promise(function (resolve) {
+      const probe = http.createServer().listen(0, '127.0.0.1', function () {
+        const free = probe.address().port;
+        probe.close(function () { resolve(free); });
+      });
+    });
+    const environment = Object.assign({}, process.env, { TAPSPRINT_NO_BUILD: '1' });
+    delete environment.DISPLAY;
+    delete environment.WAYLAND_DISPLAY;
+    const server = spawn('bash', [script, path.dirname(SITE), '--port', String(port)],
+      { env: environment, stdio: ['ignore', 'pipe', 'pipe'] });
+    let output = '';
+    server.stdout.on('data', function (bytes) { output += bytes; });
+    server.stderr.on('data', function (bytes) { output += bytes; });
+    const ended = new Promise(function (resolve) { server.on('exit', function (code, signal) { resolve([code, signal]); }); });
+    try {
+      const until = Date.now() + LONG;
+      while (!/Tap Sprint is at (\S+)/.test(output)) {
+        assert.ok(Date.now() < until && server.exitCode === null, 'play-web.sh never said where: ' + output);
+        await sleep(100);
+      }
+      const url = output.match(/Tap Sprint is at (\S+)/)[1];
+      assert.strictEqual(url, 'http://127.0.0.1:' + port + '/');
+      const chromium = await launch();
+      try {
+        const page = await open_game(chromium.browser, url);
+        const type = await page.evaluate(function () {
+          return fetch('tapsprint.wasm').then(function (response) { return response.headers.get('Content-Type'); });
+        });
+        assert.strictEqual(type, 'application/wasm');
+        await go_to_title(page);
+      } finally {
+        await chromium.close();
+      }
+      server.kill('SIGINT');
+      assert.deepStrictEqual(await ended, [0, null], 'Ctrl+C stops it: ' + output);
+      assert.match(output, /Stopped serving/);
+    } finally {
+      if (server.exitCode === null)
+        server.kill('SIGKILL');
+    }
+  },
+
+  // Two thumbs in turn (each still down when the other lands) move the runner as far as one finger
+  // tapping at the same rate: every finger that lands is a fresh press.
+  async two_thumbs() {
+    await with_game(SITE, { touch: true }, async function (page) {
+      await start_race(page, function () { return play_pointers(page, [[0, 'down', 2], [HOLD_MS, 'up', 2]]); });
+      const start = await distance_when_stopped(page);
+      await play_pointers(page, touches(40, 14, false));
+      const after_finger = await distance_when_stopped(page);
+      await play_pointers(page, touches(40, 14, true));
+      const after_thumbs = await distance_when_stopped(page);
+      const finger = after_finger - start;
+      const thumbs = after_thumbs - after_finger;
+      assert.ok(finger >= 20, 'one finger moved the runner ' + finger + ' pixels');
+      // Timers on a busy machine bunch the touches; a finger that is no fresh press gives nothing.
+      assert.ok(thumbs >= finger * 0.6 && thumbs <= finger * 1.67,
+        'two thumbs moved the runner ' + thumbs + ' pixels, one finger ' + finger);
+      assert.strictEqual(await page.evaluate('window.tapsprint.key_down("Space")'), false);
+    });
+  },
+
+  // A lifted finger lets Space go only when no other finger is still down.
+  async finger_lifted_while_another_down() {
+    await with_game(SITE, { touch: true }, async function (page) {
+      await go_to_title(page);
+      await play_pointers(page, [[0, 'down', 2], [HOLD_MS, 'down', 3], [2 * HOLD_MS, 'up', 2]]);
+      await page.waitForFunction('window.tapsprint.keys_waiting() === 0', { timeout: LONG });
+      await sleep(HOLD_MS);
+      assert.strictEqual(await page.evaluate('window.tapsprint.key_down("Space")'), true,
+        'Space is still down while a finger is');
+      await play_pointers(page, [[0, 'up', 3]]);
+      await page.waitForFunction('window.tapsprint.keys_waiting() === 0', { timeout: LONG });
+      await sleep(HOLD_MS);
+      assert.strictEqual(await page.evaluate('window.tapsprint.key_down("Space")'), false);
+    });
+  },
+
+  // A mouse button is Space: the first press starts the sound and leaves the title, and a race by
+  // mouse runs to the result and back to the title.
+  async mouse_race() {
+    await with_game(SITE, null, async function (page) {
+      await go_to_title(page);
+      assert.strictEqual(await page.evaluate('window.tapsprint.sound'), 'waiting');
+      const click = async function (ms) {
+        await page.mouse.move(400, 300);
+        await page.mouse.down();
+        await sleep(ms || HOLD_MS);
+        await page.mouse.up();
+      };
+      await walk_on(page, click);
+      expect_walk_on_trace(await trace(page));
+      await page.waitForFunction('window.tapsprint.sound === "running"', { timeout: LONG });
+      // The right button is not Space.
+      await page.mouse.down({ button: 'right' });
+      await sleep(HOLD_MS);
+      assert.strictEqual(await page.evaluate('window.tapsprint.key_down("Space")'), false);
+      await page.mouse.up({ button: 'right' });
+      await sprint_to_result_and_title(page, click);
+    });
+  },
+
+  // The canvas is whole inside the window at a whole scale, and the page's controls lie beside or
+  // below it where the window leaves room. Screenshots of each size go to the temporary folder.
+  async layout_sizes() {
+    const sizes = [
+      { width: 1280, height: 800, room: true }, { width: 1920, height: 1080, room: true },
+      { width: 1000, height: 700, room: true }, { width: 821, height: 462, room: true },
+      { width: 640, height: 480, room: false },
+      // A phone (the page loads again as one): the title, with its arrows.
+      { width: 390, height: 844, ratio: 3, touch: true, room: true }, { width: 844, height: 390, ratio: 3, touch: true, room: true },
+    ];
+    await with_game(SITE, null, async function (page) {
+      await go_to_title(page);
+      for (const size of sizes) {
+        await page.setViewport({ width: size.width, height: size.height, deviceScaleFactor: size.ratio || 1,
+          hasTouch: !!size.touch, isMobile: !!size.touch });
+        await page.waitForFunction('window.tapsprint && window.tapsprint.frames > 0', { timeout: LONG });
+        await go_to_title(page);
+        await sleep(300);
+        const shown = await page.evaluate(function () {
+          const box = function (element) {
+            if (element.hidden)
+              return null;
+            const rect = element.getBoundingClientRect();
+            return rect.width > 0 ? { x: rect.x, y: rect.y, width: rect.width, height: rect.height } : null;
+          };
+          const controls = Array.from(document.querySelectorAll('#controls button, #arrows')).map(box)
+            .filter(function (rect) { return rect; });
+          return { canvas: box(document.getElementById('game')), controls: controls, ratio: window.devicePixelRatio,
+            window: [window.innerWidth, window.innerHeight], layout: window.tapsprint.layout,
+            arrows: document.getElementById('arrows').hidden, screen: window.tapsprint.screen,
+            coarse: matchMedia('(pointer: coarse)').matches };
+        });
+        const name = size.width + 'x' + size.height;
+        const canvas = shown.canvas;
+        assert.ok(canvas.x >= 0 && canvas.y >= 0 && canvas.x + canvas.width <= size.width + 0.01 &&
+          canvas.y + canvas.height <= size.height + 0.01, name + ': the canvas is whole inside the window ' +
+          JSON.stringify(canvas));
+        const scale = canvas.width * shown.ratio / 80;
+        assert.ok(Math.abs(scale - Math.round(scale)) < 0.01 && Math.abs(canvas.height * shown.ratio / 60 - scale) < 0.01,
+          name + ': a whole scale, not ' + scale);
+        assert.ok(Math.round(scale) + 1 > Math.min(size.width * shown.ratio / 80, size.height * shown.ratio / 60),
+          name + ': the largest whole scale, not ' + scale);
+        if (size.room)
+          for (const control of shown.controls)
+            assert.ok(!overlapping(control, canvas), name + ': a control ' + JSON.stringify(control) +
+              ' lies over the picture ' + JSON.stringify(canvas) + ' (' + shown.layout + ')');
+        if (size.touch)
+          assert.strictEqual(shown.controls.length, 2, name + ': the arrows and full screen show on a touch screen ' + JSON.stringify(shown));
+        await page.screenshot({ path: path.join(os.tmpdir(), 'tapsprint-web-' + name + '.png') });
+      }
+    });
+  },
+
+  // Full screen where the page can have it: the button says what it does, and Esc in full screen
+  // only leaves full screen, the game playing on.
+  async full_screen_and_esc() {
+    await with_game(SITE, null, async function (page) {
+      await go_to_title(page);
+      const label = function () { return page.evaluate('document.getElementById("fullscreen").textContent'); };
+      assert.strictEqual(await label(), 'Full screen');
+      await page.click('#fullscreen');
+      await page.waitForFunction('document.fullscreenElement !== null', { timeout: LONG });
+      await page.waitForFunction('document.getElementById("fullscreen").textContent === "Leave full screen"',
+        { timeout: LONG });
+      await hold_key(page, 'Escape');
+      await page.waitForFunction('document.fullscreenElement === null', { timeout: LONG });
+      assert.strictEqual(await label(), 'Full screen');
+      const frames = await page.evaluate('window.tapsprint.frames');
+      await sleep(1000);
+      const after = await page.evaluate('[window.tapsprint.state, window.tapsprint.frames]');
+      assert.strictEqual(after[0], 'running', 'Esc in full screen does not end the game');
+      assert.ok(after[1] > frames, 'the game still shows frames');
+      assert.ok(shows_title(await game_pixels(page)), 'the title still shows');
+      // The button takes the page back out of full screen too.
+      await page.click('#fullscreen');
+      await page.waitForFunction('document.fullscreenElement !== null', { timeout: LONG });
+      await page.click('#fullscreen');
+      await page.waitForFunction('document.fullscreenElement === null', { timeout: LONG });
+      // Outside full screen Esc ends the game as ever.
+      await hold_key(page, 'Escape');
+      await page.waitForFunction('window.tapsprint.state === "ended"', { timeout: LONG });
+    });
+  },
+
+  // The game in a host's page on another origin, in an iframe without allowfullscreen: no full
+  // screen button; keys stay the host's until a click on the game, which gives them to the game and
+  // starts the sound; then Space and the arrows never scroll the host; a click on the host gives
+  // the keys back, and a key held then is let go for the game.
+  async iframe_on_another_origin() {
+    const game_server = await serve(SITE);
+    const host = await serve_host(game_server.url);
+    const chromium = await launch();
+    try {
+      const page = await chromium.browser.newPage();
+      page.lines = [];
+      page.on('console', function (message) { page.lines.push(message.text()); });
+      await page.goto(host.url);
+      assert.notStrictEqual(new URL(host.url).origin, new URL(game_server.url).origin);
+      let frame = null;
+      await page.waitForFunction('document.getElementById("game").contentWindow !== null', { timeout: LONG });
+      const until = Date.now() + LONG;
+      while (!(frame = page.frames().find(function (f) { return f.url().startsWith(game_server.url); }))) {
+        assert.ok(Date.now() < until, 'the game frame never loaded');
+        await sleep(100);
+      }
+      await frame.waitForFunction('window.tapsprint && window.tapsprint.frames > 0', { timeout: LONG });
+      await go_to_title(frame);
+      assert.strictEqual(await frame.evaluate('document.getElementById("fullscreen").hidden'), true,
+        'no full screen button where the page cannot have it');
+      const host_scroll = function () { return page.evaluate('window.scrollY'); };
+      // Before a click the keys are the host's.
+      await page.keyboard.down('Space');
+      await sleep(HOLD_MS);
+      assert.strictEqual(await frame.evaluate('window.tapsprint.key_down("Space")'), false, 'the game has no keys yet');
+      await page.keyboard.up('Space');
+      // The host's own scroll, over before the click.
+      await sleep(1000);
+      await page.evaluate('window.scrollTo({ top: 0, behavior: "instant" })');
+      await page.waitForFunction('window.scrollY === 0', { timeout: LONG });
+      // A click on the game gives it the keys and starts the sound.
+      await page.mouse.click(320, 240);
+      await frame.waitForFunction('window.tapsprint.sound === "running"', { timeout: LONG });
+      await page.waitForFunction('window.scrollY === 0', { timeout: LONG });
+      for (const key of ['ArrowDown', 'ArrowUp', 'Space']) {
+        await hold_key(page, key);
+        await sleep(HOLD_MS);
+        assert.strictEqual(await host_scroll(), 0, key + ' in the game never scrolls the host');
+      }
+      await frame.waitForFunction('window.tapsprint.screen === "race"', { timeout: LONG });
+      await page.keyboard.down('Space');
+      await frame.waitForFunction('window.tapsprint.key_down("Space")', { timeout: LONG });
+      // A click on the host takes the keys back: Space, held as it happens, is let go for the game.
+      await page.mouse.click(320, 700);
+      await frame.waitForFunction('!window.tapsprint.key_down("Space")', { timeout: LONG }).catch(function () {
+        throw new Error('Space stays down for the game after the host took the keys');
+      });
+      await page.keyboard.up('Space');
+      await hold_key(page, 'Space');
+      await page.waitForFunction('window.scrollY > 0', { timeout: LONG });
+      assert.strictEqual(await frame.evaluate('window.tapsprint.key_down("Space")'), false);
+    } finally {
+      await chromium.close();
+      host.close();
+      game_server.close();
+    }
+  },
+
+  // A press and its release that arrive together, between two ticks, still count as a press.
+  async press_shorter_than_tick() {
+    await with_game(SITE, null, async function (page) {
+      await go_to_title(page);
+      await play_keys(page, [[0, 'keydown', 'ArrowDown'], [0, 'keyup', 'ArrowDown']]);
+      await wait_for_game_picture(page, function (rgb) { return !shows_title(rgb); }, 'the help panel');
+    });
+  },
+
+  // Far more key events than the port's queue holds at once, over a walk-on: afterwards a tap is
+  // still a tap, nothing old comes back and no key stays down.
+  async many_key_events() {
+    await with_game(SITE, null, async function (page) {
+      await go_to_title(page);
+      await hold_key(page, 'Space');
+      const steps = [];
+      for (let i = 0; i < 200; i++)
+        steps.push([i * 80, 'keydown', 'ArrowUp'], [i * 80 + 40, 'keyup', 'ArrowUp']);
+      await play_keys(page, steps);
+      await page.waitForFunction('window.tapsprint.keys_waiting() === 0', { timeout: LONG });
+      await page.waitForFunction('window.tapsprint.output.length >= 721', { timeout: LONG });
+      await sleep(500);
+      const start = await distance_when_stopped(page);
+      assert.strictEqual(start, 0, 'the runner has not moved without Space');
+      const taps = [];
+      for (let i = 0; i < 20; i++)
+        taps.push([i * 80, 'keydown', 'Space'], [i * 80 + 40, 'keyup', 'Space']);
+      await play_keys(page, taps);
+      const moved = await distance_when_stopped(page);
+      assert.ok(moved > 0, 'twenty taps moved the runner');
+      await sleep(2000);
+      assert.strictEqual(runner_distance(await game_pixels(page)), moved, 'no old tap comes back');
+      for (const key of ['Space', 'ArrowUp'])
+        assert.strictEqual(await page.evaluate('window.tapsprint.key_down("' + key + '")'), false, key + ' is up');
+    });
+  },
+
+  // A page hidden for an hour: the game takes at most its two seconds of backlog and plays on.
+  async hour_away() {
+    const server = await serve(SITE);
+    const chromium = await launch();
+    try {
+      const page = await chromium.browser.newPage();
+      page.lines = [];
+      page.on('pageerror', function (error) { page.lines.push('page error: ' + error.message); });
+      // The page's clock, moved on by the test.
+      await page.evaluateOnNewDocument(function () {
+        const now = performance.now.bind(performance);
+        window.clock_ahead = 0;
+        performance.now = function () { return now() + window.clock_ahead; };
+      });
+      await page.goto(server.url);
+      await page.waitForFunction('window.tapsprint.frames > 0', { timeout: LONG });
+      await go_to_title(page);
+      await page.keyboard.down('Space');
+      await page.waitForFunction('window.tapsprint.output.length >= 30', { timeout: LONG });
+      await page.keyboard.up('Space');
+      // The trace's length before the hour and at the first frame after it.
+      const lengths = await page.evaluate(function () {
+        return new Promise(function (resolve) {
+          const before = window.tapsprint.output.length;
+          window.clock_ahead = 3600 * 1000;
+          const show = Module.page.show;
+          Module.page.show = function (pixels, width, height) {
+            Module.page.show = show;
+            show(pixels, width, height);
+            resolve([before, window.tapsprint.output.length]);
+          };
+        });
+      });
+      const worked_off = lengths[1] - lengths[0];
+      assert.ok(worked_off >= 55 && worked_off <= 65, 'an hour is worked off as two seconds, not ' + worked_off + ' ticks');
+      const wall = Date.now();
+      await sleep(2000);
+      const after = await page.evaluate('window.tapsprint.output.length') - lengths[1];
+      const expected = (Date.now() - wall) * 30 / 1000;
+      assert.ok(after >= expected * 0.5 && after <= expected * 1.5 + 10,
+        'then the game runs at 30 ticks a second: ' + after + ' ticks in ' + (Date.now() - wall) + ' ms');
+      // Every tick of the walk-on so far, one after the other.
+      const lines = await trace(page);
+      assert.deepStrictEqual(lines, Array.from({ length: lines.length }, function (_, i) { return i + 1; }));
+      assert.deepStrictEqual(page.lines, []);
+    } finally {
+      await chromium.close();
+      server.close();
+    }
+  },
+
+  // A key held when the page is hidden is let go for the game, as the player's finger leaves it
+  // there, even where the window is not told it lost the focus (as a phone's browser may do when
+  // another app comes to the front): here the page never hears of its window's blur.
+  async hidden_page_releases_keys() {
+    await with_game(SITE, { no_blur: true }, async function (page, browser) {
+      await go_to_title(page);
+      await page.keyboard.down('Space');
+      await page.waitForFunction('window.tapsprint.output.length >= 30 && window.tapsprint.key_down("Space")',
+        { timeout: LONG });
+      const other = await browser.newPage();
+      await other.bringToFront();
+      await page.waitForFunction('document.hidden', { timeout: LONG });
+      assert.ok(await page.evaluate('window.tapsprint.keys_waiting()') >= 1, 'the release waits for the game');
+      await page.bringToFront();
+      await other.close();
+      await page.waitForFunction('!document.hidden', { timeout: LONG });
+      await page.waitForFunction('window.tapsprint.keys_waiting() === 0', { timeout: LONG });
+      assert.strictEqual(await page.evaluate('window.tapsprint.key_down("Space")'), false);
+      await page.keyboard.up('Space');
+    });
+  },
+
+  // A key pressed before the game's first frame (before its sound opens) starts the sound once it opens.
+  async key_before_first_frame() {
+    const server = await serve(SITE);
+    const chromium = await launch();
+    try {
+      const page = await chromium.browser.newPage();
+      await page.setRequestInterception(true);
+      let let_program_in = null;
+      const program_held = new Promise(function (resolve) { let_program_in = resolve; });
+      page.on('request', function (request) {
+        if (request.url().endsWith('tapsprint.wasm'))
+          program_held.then(function () { request.continue(); });
+        else
+          request.continue();
+      });
+      await page.goto(server.url, { waitUntil: 'domcontentloaded' });
+      await page.waitForFunction('window.tapsprint !== undefined', { timeout: LONG });
+      await hold_key(page, 'ArrowDown');
+      assert.strictEqual(await page.evaluate('window.tapsprint.frames'), 0, 'the key came before the first frame');
+      let_program_in();
+      await page.waitForFunction('window.tapsprint.frames > 0', { timeout: LONG });
+      await page.waitForFunction('window.tapsprint.sound === "running" && window.tapsprint.sound_level() > 0.01',
+        { timeout: LONG, polling: 100 });
+    } finally {
+      await chromium.close();
+      server.close();
+    }
+  },
+
+  // The sound leaving the page is the music at its own pace: as many seconds mixed as have passed,
+  // and at a level no full-scale offset reaches.
+  async sound_pace_and_level() {
+    await with_game(SITE, null, async function (page) {
+      await go_to_title(page);
+      await hold_key(page, 'ArrowDown');
+      await page.waitForFunction('window.tapsprint.sound === "running" && window.tapsprint.sound_level() > 0.01',
+        { timeout: LONG, polling: 100 });
+      const levels = await page.evaluate(function () {
+        return new Promise(function (resolve) {
+          const started = [performance.now(), window.tapsprint.seconds_mixed()];
+          const levels = [];
+          const timer = setInterval(function () {
+            levels.push(window.tapsprint.sound_level());
+            if (levels.length === 40) {
+              clearInterval(timer);
+              resolve({ levels: levels, wall: (performance.now() - started[0]) / 1000,
+                mixed: window.tapsprint.seconds_mixed() - started[1] });
+            }
+          }, 100);
+        });
+      });
+      const loudest = Math.max.apply(null, levels.levels);
+      assert.ok(loudest > 0.01 && loudest < 0.6, 'the music plays at a level of ' + loudest);
+      // A busy machine may mix a little late; half the pace is a fault.
+      assert.ok(levels.mixed >= levels.wall * 0.7 && levels.mixed <= levels.wall * 1.4,
+        levels.mixed + ' s of sound mixed in ' + levels.wall + ' s');
+    });
   },
 };
 

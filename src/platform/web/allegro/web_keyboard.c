@@ -99,6 +99,21 @@ EMSCRIPTEN_KEEPALIVE int web_key_event(int ascii, int down)
    return TRUE;
 }
 
+/* For the page's tests: whether the key named in key_code is down for the game now, and how
+   many key events wait for the game's next yield. */
+EMSCRIPTEN_KEEPALIVE int web_key_is_down(void)
+{
+   int scancode;
+   key_code[sizeof key_code - 1] = 0;
+   scancode = scancode_of(key_code);
+   return scancode != 0 && key[scancode] != 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int web_key_events_waiting(void)
+{
+   return queue_length;
+}
+
 /* Called by the page when it loses the focus: every key held is let go. */
 EMSCRIPTEN_KEEPALIVE void web_release_all_keys(void)
 {

@@ -3,6 +3,9 @@ mergeInto(LibraryManager.library, {
   web_page_message: function(text) {
     Module.page.message(UTF8ToString(text));
   },
+  web_page_screen: function(name) {
+    Module.page.screen(UTF8ToString(name));
+  },
   web_page_title: function(text) {
     Module.page.title(UTF8ToString(text));
   },

@@ -16,6 +16,7 @@ extern void web_page_audio_close(void);
 
 static short mix_buffer[BUFFER_FRAMES * 2];
 static int sound_on = FALSE;
+static double frames_mixed = 0.0;  /* since the start, for the page's tests */
 
 static int web_sound_detect(int input);
 static int web_sound_init(int input, int voices);
@@ -60,11 +61,18 @@ DIGI_DRIVER digi_web = {
 /* Called by the page's output for the next BUFFER_FRAMES frames: signed 16-bit, left then right. */
 EMSCRIPTEN_KEEPALIVE short* web_sound_mix(void)
 {
-   if (sound_on)
+   if (sound_on) {
       _mix_some_samples((uintptr_t)mix_buffer, 0, TRUE);
-   else
+      frames_mixed += BUFFER_FRAMES;
+   } else
       memset(mix_buffer, 0, sizeof mix_buffer);
    return mix_buffer;
+}
+
+/* For the page's tests: how many seconds of sound the game has mixed since the start. */
+EMSCRIPTEN_KEEPALIVE double web_sound_seconds_mixed(void)
+{
+   return sound_on ? frames_mixed / _sound_freq : 0.0;
 }
 
 /* Always offered: whether the page can play sound is found out by init, whose failure the game reports. */

@@ -1,21 +1,15 @@
-// Tap Sprint's web page: loads the data files, shows the frames, passes keys and touches to the
-// game, starts the sound on the first gesture, and shows the game's messages and its end.
+// Tap Sprint's web page: loads the data files, shows the frames, starts the sound on the first
+// gesture, and shows the game's messages and its end; the player's input is in input.js.
 'use strict';
 
 (function () {
   const DATA_FILES = ['bmp/intro.bmp', 'bmp/title.bmp', 'bmp/background.bmp', 'bmp/spritesheet.bmp', 'xm/bgmusic.xm'];
-  const GAME_WIDTH = 80;
-  const GAME_HEIGHT = 60;
-  // Keys the browser would otherwise use to scroll or move the focus.
-  const PAGE_KEYS = new Set(['Space', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown',
-    'Home', 'End', 'Tab', 'Enter', 'Backspace', 'Escape']);
 
   const canvas = document.getElementById('game');
   const drawing = canvas.getContext('2d', { alpha: false });
   const panel = document.getElementById('panel');
   const panel_text = document.getElementById('panel-text');
   const panel_button = document.getElementById('panel-button');
-  const arrows = document.getElementById('arrows');
 
   // What the page knows of the game, for the player's tools (and the tests): read-only.
   const game = {
@@ -29,34 +23,18 @@
     sound: 'none',          // none (no output), waiting (for a gesture), running, paused, closed
     mixes: 0,               // sound buffers the output has pulled from the game
     sound_level: sound_level,
+    // Seconds of sound the game has mixed since the start.
+    seconds_mixed: function () { return game.state === 'running' ? Module._web_sound_seconds_mixed() : 0; },
+    screen: null,           // the screen the game runs: intro, title, race
+    layout: null,           // where the controls are: beside, below or over the picture
   };
   window.tapsprint = game;
+  tapsprint_input.attach(game, start_sound);
 
   let image = null;
   let image_words = null;
   let audio = null;         // { context, processor, analyser }
   let gesture_seen = false;
-  let touches_on_game = 0;
-
-  // --- The canvas: the largest whole multiple of 80x60 in device pixels that fits the window ---
-  function fit_canvas() {
-    const ratio = window.devicePixelRatio || 1;
-    const scale = Math.max(1, Math.floor(Math.min(window.innerWidth * ratio / GAME_WIDTH,
-      window.innerHeight * ratio / GAME_HEIGHT)));
-    canvas.style.width = (GAME_WIDTH * scale / ratio) + 'px';
-    canvas.style.height = (GAME_HEIGHT * scale / ratio) + 'px';
-  }
-  window.addEventListener('resize', fit_canvas);
-  document.addEventListener('fullscreenchange', fit_canvas);
-  fit_canvas();
-
-  document.getElementById('fullscreen').addEventListener('click', function () {
-    if (document.fullscreenElement)
-      document.exitFullscreen();
-    else if (document.documentElement.requestFullscreen)
-      document.documentElement.requestFullscreen().catch(function () {});
-    canvas.focus();
-  });
 
   // --- Frames ---
   function show(pixels, width, height) {
@@ -150,7 +128,6 @@
   // A hidden page pauses the sound with the frames, so nothing plays on alone or repeats.
   document.addEventListener('visibilitychange', function () {
     if (document.hidden) {
-      release_all_keys();
       if (audio) {
         audio.context.suspend().catch(function () {});
         game.sound = 'paused';
@@ -159,81 +136,6 @@
       start_sound();
     }
   });
-
-  // --- Keys and touches ---
-  function send_key(code, ascii, down) {
-    if (game.state !== 'running')
-      return false;
-    // The key's name goes through memory: a call that passes strings would wait for the game's yield.
-    const name = Module._web_key_code();
-    const memory = Module.HEAPU8;
-    const length = Math.min(code.length, 31);
-    for (let i = 0; i < length; i++)
-      memory[name + i] = code.charCodeAt(i) & 0x7f;
-    memory[name + length] = 0;
-    return Module._web_key_event(ascii, down ? 1 : 0) !== 0;
-  }
-
-  function release_all_keys() {
-    if (game.state === 'running')
-      Module._web_release_all_keys();
-  }
-
-  window.addEventListener('keydown', function (event) {
-    start_sound();
-    if (event.ctrlKey || event.metaKey)
-      return;
-    if (PAGE_KEYS.has(event.code))
-      event.preventDefault();
-    if (!event.repeat)
-      send_key(event.code, event.key.length === 1 ? event.key.charCodeAt(0) & 0xff : 0, true);
-  });
-  window.addEventListener('keyup', function (event) {
-    if (PAGE_KEYS.has(event.code))
-      event.preventDefault();
-    send_key(event.code, 0, false);
-  });
-  window.addEventListener('blur', release_all_keys);
-
-  function show_arrows() {
-    arrows.hidden = game.state !== 'running';
-  }
-
-  // A finger anywhere on the game holds Space; the last finger lifted lets it go.
-  const stage = document.getElementById('stage');
-  stage.addEventListener('touchstart', function (event) {
-    event.preventDefault();
-    start_sound();
-    show_arrows();
-    if (touches_on_game === 0)
-      send_key('Space', 32, true);
-    touches_on_game += event.changedTouches.length;
-  }, { passive: false });
-  function touch_end(event) {
-    event.preventDefault();
-    touches_on_game = Math.max(0, touches_on_game - event.changedTouches.length);
-    if (touches_on_game === 0)
-      send_key('Space', 0, false);
-  }
-  stage.addEventListener('touchend', touch_end, { passive: false });
-  stage.addEventListener('touchcancel', touch_end, { passive: false });
-
-  // The arrows are Up and Down, for the title's choices.
-  for (const button of arrows.querySelectorAll('button')) {
-    const code = button.dataset.code;
-    button.addEventListener('touchstart', function (event) {
-      event.preventDefault();
-      start_sound();
-      send_key(code, 0, true);
-    }, { passive: false });
-    for (const type of ['touchend', 'touchcancel'])
-      button.addEventListener(type, function (event) {
-        event.preventDefault();
-        send_key(code, 0, false);
-      }, { passive: false });
-  }
-  if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches)
-    arrows.hidden = false;
 
   // --- Messages and the end ---
   function show_panel(text, button_text, action) {
@@ -256,7 +158,7 @@
     game.state = 'ended';
     game.exit_status = status;
     close_audio();
-    arrows.hidden = true;
+    tapsprint_input.show_arrows();
     document.getElementById('loading').hidden = true;
     const again = function () { window.location.reload(); };
     if (status === 0)
@@ -300,11 +202,14 @@
       closeAudio: close_audio,
       message: message,
       title: function (text) { document.title = text; },
+      screen: tapsprint_input.screen_started,
     },
     preRun: [load_data_files],
     onRuntimeInitialized: function () {
       game.state = 'running';
-      canvas.focus();
+      // Inside another site's page the keys stay the host's until the player clicks the game.
+      if (window.top === window.self)
+        canvas.focus();
     },
     print: function (text) {
       game.output.push(text);
