@@ -63,7 +63,6 @@ function(web_site target)
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${site}/licences/TapSprint.txt
     # The icons are the desktop's, drawn by assetgen from the sprite sheet, at the sizes phones ask for.
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${TAPSPRINT_HOST_BUILD}/icons/web ${site}/icons
-    COMMAND ${CMAKE_COMMAND} -E copy ${TAPSPRINT_HOST_BUILD}/icons/hicolor/scalable/apps/tapsprint.svg ${site}/icons
     COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DVERSION=${PROJECT_VERSION} -DWORKER=${WEB_PAGE_DIR}/sw.js.in
             -P ${site_script}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${zip}

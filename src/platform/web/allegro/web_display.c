@@ -84,8 +84,22 @@ static void web_display_exit(BITMAP* b)
    screen_pixels = shown_pixels = NULL;
 }
 
+typedef uint64_t __attribute__((may_alias)) PixelPair;
+
+/* Whether a row of the screen differs from the row shown: two pixels at a time, reading only. */
+static int row_changed(const uint32_t* from, const uint32_t* to)
+{
+   const uint64_t opaque = (uint64_t)OPAQUE << 32 | OPAQUE;
+   const PixelPair* a = (const PixelPair*)from;
+   const PixelPair* b = (const PixelPair*)to;
+   uint64_t differing = 0;
+   for (int x = 0; x < WEB_WIDTH / 2; x++)
+      differing |= (a[x] | opaque) ^ b[x];
+   return differing != 0;
+}
+
 /* Brings the rows of the screen that changed into shown_pixels, opaque, and hands just those rows
-   to the page; a picture like the one on the canvas costs one pass over memory and nothing more. */
+   to the page; a picture like the one on the canvas costs one reading pass over memory. */
 void web_display_show(void)
 {
    int first_row = -1;
@@ -95,17 +109,13 @@ void web_display_show(void)
    for (int y = 0; y < WEB_HEIGHT; y++) {
       const uint32_t* from = screen_pixels + y * WEB_WIDTH;
       uint32_t* to = shown_pixels + y * WEB_WIDTH;
-      int changed = 0;
-      for (int x = 0; x < WEB_WIDTH; x++) {
-         uint32_t pixel = from[x] | OPAQUE;
-         changed |= pixel != to[x];
-         to[x] = pixel;
-      }
-      if (changed) {
-         if (first_row < 0)
-            first_row = y;
-         last_row = y;
-      }
+      if (!row_changed(from, to))
+         continue;
+      for (int x = 0; x < WEB_WIDTH; x++)
+         to[x] = from[x] | OPAQUE;
+      if (first_row < 0)
+         first_row = y;
+      last_row = y;
    }
    if (first_row >= 0)
       web_page_show(shown_pixels, WEB_WIDTH, WEB_HEIGHT, first_row, last_row - first_row + 1);

@@ -5,10 +5,22 @@
 window.tapsprint_sound = (function () {
   const LEAD_SECONDS = 0.15;   // how much mixed sound the page keeps ahead of the output
   const MUTED_KEY = 'tapsprint-muted';
+  const MUSIC_RATE = 22050;    // the music's own rate is 22000 Hz; 22050 is a rate every browser takes
 
   let output = null;           // { context, node, gain, analyser, kind, frames, pull, sent, played, dry_runs }
   let muted = false;
   try { muted = window.localStorage.getItem(MUTED_KEY) === '1'; } catch (no_storage) { /* a private page */ }
+
+  // Only music plays, made at 22 kHz: the output runs at that rate (the browser converts it for the
+  // device), so the game's mixer has half the samples of 44.1 or 48 kHz to make, and a long device
+  // buffer wakes the audio thread less often; both spare the battery.
+  function new_context(AudioContextType) {
+    try {
+      return new AudioContextType({ latencyHint: 'playback', sampleRate: MUSIC_RATE });
+    } catch (unsupported) {
+      return new AudioContextType();
+    }
+  }
 
   // Opens the output; pull() mixes the next frames and returns them (signed 16-bit, left then right),
   // on_mix() is told of each. Returns the output's rate; throws where the page has no Web Audio.
@@ -16,7 +28,7 @@ window.tapsprint_sound = (function () {
     const AudioContextType = window.AudioContext || window.webkitAudioContext;
     if (!AudioContextType)
       throw new Error('this browser has no Web Audio');
-    const context = new AudioContextType();
+    const context = new_context(AudioContextType);
     const gain = context.createGain();
     gain.gain.value = muted ? 0 : 1;
     const analyser = context.createAnalyser();
