@@ -1,7 +1,8 @@
 // Measures the web page in headless chromium: the site's size raw and compressed, load to first frame
 // on a fast link and on a slow one (from a server that compresses and one that does not), the
 // browser's CPU use while the title waits and in the walk-on, ticks and frames a second,
-// key-to-picture latency, and the sound worklet's dry runs with the processor throttled four times.
+// key-to-picture latency, and the sound worklet's dry runs with the processor throttled four times;
+// beside them the floor: the CPU of a page that only asks for every frame, on the same machine.
 // usage: NODE_PATH=BUILD/web-node/node_modules node bench/web_bench.js SITE_DIR
 'use strict';
 
@@ -18,6 +19,17 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/cs
 // The slow link: 1.6 Mbit/s each way, 150 ms latency (as the DevTools protocol emulates it).
 const SLOW_LINK = { offline: false, latency: 150, downloadThroughput: 1600000 / 8, uploadThroughput: 1600000 / 8 };
 const LOADS = 3;  // loads per link, the median reported
+// The floor: a page that does nothing but ask for the next frame, every frame.
+const FLOOR_PAGE = '<!doctype html><canvas width="640" height="480"></canvas><script>' +
+  'function frame() { requestAnimationFrame(frame); } requestAnimationFrame(frame);</script>';
+
+async function page_cpu_percent(browser, page, ms) {
+  const pid = browser.process().pid;
+  const before = cpu_seconds(pid);
+  const started = Date.now();
+  await sleep(ms);
+  return Math.round(100 * (cpu_seconds(pid) - before) / ((Date.now() - started) / 1000));
+}
 const sleep = function (ms) { return new Promise(function (resolve) { setTimeout(resolve, ms); }); };
 
 // CPU seconds (user and system) of a process and all its descendants.
@@ -58,10 +70,12 @@ function site_files(folder) {
   return found;
 }
 
-// A static server for the site; with compress, it gzips every file but the PNGs for a client that
-// takes gzip, as web game hosts do.
+// A static server for the site; with compress ('gzip' or 'br'), it compresses every file but the
+// PNGs for a client that takes that encoding, as web game hosts do.
 async function serve(compress) {
   const server = http.createServer(function (request, response) {
+    if (request.url === '/bench-floor.html')
+      return response.writeHead(200, { 'Content-Type': 'text/html' }).end(FLOOR_PAGE);
     let file = path.join(site, decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname));
     if (file.endsWith('/'))
       file = path.join(file, 'index.html');
@@ -69,9 +83,10 @@ async function serve(compress) {
       if (error)
         return response.writeHead(404).end();
       const headers = { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' };
-      if (compress && path.extname(file) !== '.png' && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
-        headers['Content-Encoding'] = 'gzip';
-        bytes = zlib.gzipSync(bytes, { level: 6 });
+      if (compress && path.extname(file) !== '.png' &&
+          new RegExp('\\b' + compress + '\\b').test(request.headers['accept-encoding'] || '')) {
+        headers['Content-Encoding'] = compress;
+        bytes = compress === 'br' ? zlib.brotliCompressSync(bytes) : zlib.gzipSync(bytes, { level: 6 });
       }
       headers['Content-Length'] = bytes.length;
       response.writeHead(200, headers);
@@ -111,7 +126,8 @@ async function first_frame_ms(browser, url, link) {
 
 async function main() {
   const plain = await serve(false);
-  const compressing = await serve(true);
+  const compressing = await serve('gzip');
+  const brotli = await serve('br');
   const server = plain.server;
   const url = plain.url;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tapsprint-bench-'));
@@ -129,17 +145,27 @@ async function main() {
     results.js_bytes = fs.statSync(path.join(site, 'tapsprint.js')).size;
     let site_bytes = 0;
     let site_gzip_bytes = 0;
+    let site_brotli_bytes = 0;
     for (const file of site_files(site)) {
       const bytes = fs.readFileSync(file);
       site_bytes += bytes.length;
       site_gzip_bytes += path.extname(file) === '.png' ? bytes.length : zlib.gzipSync(bytes, { level: 6 }).length;
+      site_brotli_bytes += path.extname(file) === '.png' ? bytes.length : zlib.brotliCompressSync(bytes).length;
     }
     results.site_bytes = site_bytes;
     results.site_gzip_bytes = site_gzip_bytes;
+    results.site_brotli_bytes = site_brotli_bytes;
+
+    const floor = await browser.newPage();
+    await floor.goto(url + 'bench-floor.html');
+    await sleep(2000);
+    results.floor_cpu_percent = await page_cpu_percent(browser, floor, 10000);
+    await floor.close();
 
     results.first_frame_fast_ms = await first_frame_ms(browser, url, null);
     results.first_frame_slow_compressing_ms = await first_frame_ms(browser, compressing.url, SLOW_LINK);
     results.first_frame_slow_plain_ms = await first_frame_ms(browser, url, SLOW_LINK);
+    results.first_frame_slow_brotli_ms = await first_frame_ms(browser, brotli.url, SLOW_LINK);
 
     const page = await browser.newPage();
     await page.goto(url);
@@ -222,6 +248,7 @@ async function main() {
     fs.rmSync(profile, { recursive: true, force: true });
     server.close();
     compressing.server.close();
+    brotli.server.close();
   }
   console.log(JSON.stringify(results, null, 1));
 }
