@@ -73,6 +73,7 @@ function site_files(folder) {
 // A static server for the site; with compress ('gzip' or 'br'), it compresses every file but the
 // PNGs for a client that takes that encoding, as web game hosts do.
 async function serve(compress) {
+  const compressed = new Map();  // each file compressed once, before the browser asks again
   const server = http.createServer(function (request, response) {
     if (request.url === '/bench-floor.html')
       return response.writeHead(200, { 'Content-Type': 'text/html' }).end(FLOOR_PAGE);
@@ -86,7 +87,9 @@ async function serve(compress) {
       if (compress && path.extname(file) !== '.png' &&
           new RegExp('\\b' + compress + '\\b').test(request.headers['accept-encoding'] || '')) {
         headers['Content-Encoding'] = compress;
-        bytes = compress === 'br' ? zlib.brotliCompressSync(bytes) : zlib.gzipSync(bytes, { level: 6 });
+        if (!compressed.has(file))
+          compressed.set(file, compress === 'br' ? zlib.brotliCompressSync(bytes) : zlib.gzipSync(bytes, { level: 6 }));
+        bytes = compressed.get(file);
       }
       headers['Content-Length'] = bytes.length;
       response.writeHead(200, headers);
@@ -105,7 +108,8 @@ function median(values) {
 // Navigation to the first frame, in a fresh profile each time (nothing cached, no service worker).
 async function first_frame_ms(browser, url, link) {
   const times = [];
-  for (let i = 0; i < LOADS; i++) {
+  // One load first that is not counted, so that the server has compressed every file.
+  for (let i = -1; i < LOADS; i++) {
     const context = await browser.createBrowserContext();
     try {
       const page = await context.newPage();
@@ -116,7 +120,8 @@ async function first_frame_ms(browser, url, link) {
         await session.send('Network.emulateNetworkConditions', link);
       await page.goto(url);
       await page.waitForFunction('window.tapsprint.frames > 0', { timeout: 120000, polling: 10 });
-      times.push(await page.evaluate('window.tapsprint.first_frame_at'));
+      if (i >= 0)
+        times.push(await page.evaluate('window.tapsprint.first_frame_at'));
     } finally {
       await context.close();
     }
