@@ -73,6 +73,7 @@
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
+        first_row = undefined;  // a resized canvas is blank: all of it again
       }
       image = new ImageData(new Uint8ClampedArray(memory, address, width * height * 4), width, height);
     }
@@ -89,6 +90,12 @@
       keep_for_offline();
     }
   }
+
+  // A canvas the browser dropped (to save memory while the page was away) comes back blank.
+  canvas.addEventListener('contextrestored', function () {
+    if (image)
+      drawing.putImageData(image, 0, 0);
+  });
 
   // A hidden page gets no frames, so the game waits there until the player comes back.
   function wait_for_frame(wake_up) {
@@ -123,6 +130,7 @@
     }).catch(function () {});
   }
 
+  // The loudness now leaving the page (0 when silent).
   function sound_level() {
     return sound.level();
   }
