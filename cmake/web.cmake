@@ -1,6 +1,6 @@
 # The web build (compiled with emscripten, see scripts/build-web.sh): Allegro 4.4 and DUMB from a
 # prefix, the game's browser port of Allegro, the pictures and music of a Linux build, and the site
-# (a page, its script, the program and its data) with its .zip.
+# (a page, its scripts, the program, its data, its icons, a manifest and a service worker) with its .zip.
 set(TAPSPRINT_WEB_LIBRARIES "" CACHE PATH "Prefix holding Allegro 4.4 and DUMB built with emscripten")
 set(TAPSPRINT_HOST_BUILD "" CACHE PATH "A Linux build folder that has generated bmp/ and xm/")
 set(TAPSPRINT_PACKAGE_DIR "${PROJECT_BINARY_DIR}" CACHE PATH "Where site/ and the .zip are written")
@@ -9,7 +9,7 @@ foreach(file include/allegro.h include/aldumb.h lib/liballeg.a lib/libdumb.a lib
     message(FATAL_ERROR "TAPSPRINT_WEB_LIBRARIES has no ${file}: build with scripts/build-web.sh")
   endif()
 endforeach()
-foreach(file bmp/intro.bmp xm/bgmusic.xm)
+foreach(file bmp/intro.bmp xm/bgmusic.xm icons/web/tapsprint-512.png)
   if(NOT EXISTS "${TAPSPRINT_HOST_BUILD}/${file}")
     message(FATAL_ERROR "TAPSPRINT_HOST_BUILD has no ${file}: build the Linux game there first")
   endif()
@@ -49,7 +49,9 @@ function(web_site target)
   set(site ${TAPSPRINT_PACKAGE_DIR}/site)
   set(zip ${TAPSPRINT_PACKAGE_DIR}/tapsprint-${PROJECT_VERSION}-web.zip)
   set(page_files ${WEB_PAGE_DIR}/index.html ${WEB_PAGE_DIR}/input.js ${WEB_PAGE_DIR}/page.js
-    ${WEB_PAGE_DIR}/page.css)
+    ${WEB_PAGE_DIR}/page.css ${WEB_PAGE_DIR}/loading.js ${WEB_PAGE_DIR}/sound.js
+    ${WEB_PAGE_DIR}/sound-worklet.js ${WEB_PAGE_DIR}/manifest.webmanifest)
+  set(site_script ${PROJECT_SOURCE_DIR}/cmake/web/site_files.cmake)
   add_custom_target(web_site ALL
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${site}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${site}/licences
@@ -59,9 +61,13 @@ function(web_site target)
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${TAPSPRINT_HOST_BUILD}/xm ${site}/xm
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${TAPSPRINT_WEB_LIBRARIES}/share/licences ${site}/licences
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${site}/licences/TapSprint.txt
+    # The icons are the desktop's, drawn by assetgen from the sprite sheet, at the sizes phones ask for.
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${TAPSPRINT_HOST_BUILD}/icons/web ${site}/icons
+    COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DVERSION=${PROJECT_VERSION} -DWORKER=${WEB_PAGE_DIR}/sw.js.in
+            -P ${site_script}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${zip}
     COMMAND ${CMAKE_COMMAND} -E chdir ${site} ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip --mtime=2000-01-01 .
-    DEPENDS ${target} ${page_files}
+    DEPENDS ${target} ${page_files} ${WEB_PAGE_DIR}/sw.js.in ${site_script}
     COMMENT "Writing ${site} and ${zip}"
     VERBATIM)
 endfunction()

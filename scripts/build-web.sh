@@ -42,7 +42,7 @@ seconds_since() { echo $((SECONDS - $1)); }
 started=$SECONDS
 
 # --- Pictures and music from the Linux build -----------------------------------------------------
-host=$(scripts/host-assets.sh "$out" "$jobs" bmp/intro.bmp xm/bgmusic.xm)
+host=$(scripts/host-assets.sh "$out" "$jobs" bmp/intro.bmp xm/bgmusic.xm icons/web/tapsprint-512.png)
 
 # --- Allegro 4.4 and DUMB, built once ------------------------------------------------------------
 sources=$(scripts/fetch-debian-source.sh allegro4.4 "$downloads")

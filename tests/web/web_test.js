@@ -1,5 +1,6 @@
 // The game in a web browser: headless chromium plays the built site as a player would, through
-// real key and touch events, and reads the page's canvas, console and sound output.
+// real key and touch events, and reads the page's canvas, console and sound output; the site as an
+// installable app that plays offline.
 'use strict';
 
 const test = require('node:test');
@@ -21,11 +22,20 @@ const WIDTH = 640;
 const HEIGHT = 480;
 
 // --- A static web server on 127.0.0.1, on a port the system picks ---
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+  '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 
-async function serve(root) {
+// options.refuse: paths (inside the site) answered 403; options.headers: sent with every answer.
+async function serve(root, options) {
+  const refused = new Set((options && options.refuse) || []);
+  const extra_headers = (options && options.headers) || {};
+  const sockets = new Set();
   const server = http.createServer(function (request, response) {
     const url_path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    if (refused.has(url_path.replace(/^\//, ''))) {
+      response.writeHead(403).end();
+      return;
+    }
     let file = path.join(root, url_path);
     if (!file.startsWith(root)) {
       response.writeHead(403).end();
@@ -38,22 +48,35 @@ async function serve(root) {
         response.writeHead(404).end();
         return;
       }
-      response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      response.writeHead(200, Object.assign({ 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' },
+        extra_headers));
       response.end(bytes);
     });
   });
+  server.on('connection', function (socket) {
+    sockets.add(socket);
+    socket.on('close', function () { sockets.delete(socket); });
+  });
   await new Promise(function (resolve) { server.listen(0, '127.0.0.1', resolve); });
-  return { url: 'http://127.0.0.1:' + server.address().port + '/', close: function () { server.close(); } };
+  return {
+    url: 'http://127.0.0.1:' + server.address().port + '/',
+    // Closes the server and every connection to it: the network is gone.
+    close: function () {
+      server.close();
+      for (const socket of sockets)
+        socket.destroy();
+    },
+  };
 }
 
-async function launch() {
+async function launch(extra_args) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tapsprint-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: CHROMIUM,
     headless: true,
     userDataDir: profile,
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--window-size=800,600'],
+      '--disable-component-update', '--disable-sync', '--window-size=800,600'].concat(extra_args || []),
     defaultViewport: { width: 800, height: 600 },
   });
   return {
@@ -65,17 +88,21 @@ async function launch() {
   };
 }
 
-// Opens the game's page and waits for its first frame; the console's lines are kept in page.lines.
+// Opens the game's page and waits for its first frame; the console's lines are kept in page.lines,
+// its warnings and errors, and the browser's own (such as deprecations), also in page.complaints.
 async function open_game(browser, url, options) {
   const page = await browser.newPage();
   if (options && options.touch)
     await page.setViewport({ width: 800, height: 600, hasTouch: true, isMobile: true });
   page.lines = [];
   page.problems = [];  // console errors and the browser's interventions
+  page.complaints = [];  // console warnings and errors, and the browser's own log's
   page.on('console', function (message) {
     page.lines.push(message.text());
     if (message.type() === 'error' || /Intervention|Ignored attempt/.test(message.text()))
       page.problems.push(message.type() + ': ' + message.text());
+    if (message.type() === 'warn' || message.type() === 'error')
+      page.complaints.push(message.type() + ': ' + message.text());
   });
   if (options && options.no_blur)
     await page.evaluateOnNewDocument(function () {
@@ -84,11 +111,54 @@ async function open_game(browser, url, options) {
   page.on('pageerror', function (error) {
     page.lines.push('page error: ' + error.message);
     page.problems.push('page error: ' + error.message);
+    page.complaints.push('page error: ' + error.message);
   });
+  page.session = await page.createCDPSession();
+  page.session.on('Log.entryAdded', function (event) {
+    if (event.entry.level === 'warning' || event.entry.level === 'error')
+      page.complaints.push(event.entry.source + ' ' + event.entry.level + ': ' + event.entry.text);
+  });
+  await page.session.send('Log.enable');
+  if (options && options.offline)
+    await go_offline(page);
   await page.goto(url);
   if (!options || !options.no_frame)
     await page.waitForFunction('window.tapsprint && window.tapsprint.frames > 0', { timeout: LONG });
   return page;
+}
+
+// The DevTools protocol's offline emulation, for the page and what it starts.
+async function go_offline(page) {
+  await page.session.send('Network.enable');
+  await page.session.send('Network.emulateNetworkConditions',
+    { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+}
+
+// Waits until the site's service worker controls the page and its cache holds every file of the
+// site but the worker itself; returns the cache's name.
+async function kept_offline(page, site) {
+  const expected = site_file_count(site || SITE) - 1;
+  await page.waitForFunction(async function (count) {
+    if (!navigator.serviceWorker.controller)
+      return false;
+    const names = (await caches.keys()).filter(function (name) { return name.startsWith('tapsprint-'); });
+    return names.length === 1 && (await (await caches.open(names[0])).keys()).length === count;
+  }, { timeout: LONG, polling: 200 }, expected);
+  return page.evaluate(async function () { return (await caches.keys())[0]; });
+}
+
+function site_file_count(folder) {
+  let count = 0;
+  for (const entry of fs.readdirSync(folder, { withFileTypes: true }))
+    count += entry.isDirectory() ? site_file_count(path.join(folder, entry.name)) : 1;
+  return count;
+}
+
+// A PNG's width and height, from its header.
+function png_size(file) {
+  const bytes = fs.readFileSync(file);
+  assert.strictEqual(bytes.toString('latin1', 1, 4), 'PNG', file + ' is a PNG');
+  return [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
 }
 
 async function sleep(ms) {
@@ -411,7 +481,7 @@ function site_copy() {
 }
 
 async function with_game(root, options, body) {
-  const server = await serve(root);
+  const server = await serve(root, options);
   const chromium = await launch();
   try {
     const page = await open_game(chromium.browser, server.url + ((options && options.sub_path) || ''), options);
@@ -458,6 +528,11 @@ const cases = {
       await sprint_to_result_and_title(page, function (ms) { return hold_key(page, 'Space', ms); });
       const scroll = await page.evaluate('[window.scrollX, window.scrollY]');
       assert.deepStrictEqual(scroll, [0, 0], 'Space never scrolls the page');
+      // Nothing the browser or the page complained of in the whole race (no deprecated sound node),
+      // but for chromium's advice on this test's own many reads of the canvas.
+      const complaints = page.complaints.filter(function (line) { return !/getImageData.*willReadFrequently/.test(line); });
+      assert.deepStrictEqual(complaints, []);
+      assert.strictEqual(await page.evaluate('window.tapsprint.sound_output()'), 'worklet');
     });
   },
 
@@ -604,10 +679,10 @@ const cases = {
       // The trace's length when the first frame back is shown.
       await page.evaluate(function () {
         const show = Module.page.show;
-        Module.page.show = function (pixels, width, height) {
+        Module.page.show = function () {
           window.trace_at_first_frame_back = window.tapsprint.output.length;
           Module.page.show = show;
-          show(pixels, width, height);
+          show.apply(null, arguments);
         };
       });
       await page.bringToFront();
@@ -1062,6 +1137,230 @@ const cases = {
       // A busy machine may mix a little late; half the pace is a fault.
       assert.ok(levels.mixed >= levels.wall * 0.7 && levels.mixed <= levels.wall * 1.4,
         levels.mixed + ' s of sound mixed in ' + levels.wall + ' s');
+    });
+  },
+
+  // Chromium's install check finds nothing missing; the manifest names the game, opens index.html
+  // full screen and landscape, and its icons are PNGs of the sizes it says; the favicon is a picture.
+  async installable() {
+    await with_game(SITE, null, async function (page) {
+      await kept_offline(page);
+      const check = await page.session.send('Page.getInstallabilityErrors');
+      assert.deepStrictEqual(check.installabilityErrors, []);
+      const manifest = JSON.parse(fs.readFileSync(path.join(SITE, 'manifest.webmanifest'), 'utf8'));
+      assert.deepStrictEqual([manifest.name, manifest.short_name, manifest.start_url, manifest.display,
+        manifest.orientation], ['Tap Sprint', 'Tap Sprint', 'index.html', 'fullscreen', 'landscape']);
+      assert.ok(manifest.theme_color && manifest.background_color && manifest.description);
+      const sizes = manifest.icons.map(function (icon) { return icon.sizes; }).sort();
+      assert.deepStrictEqual(sizes, ['192x192', '512x512'], 'the sizes phones ask for');
+      const links = await page.evaluate(function () {
+        return Array.from(document.querySelectorAll('link[rel~="icon"], link[rel="apple-touch-icon"]'),
+          function (link) { return { src: link.getAttribute('href'), sizes: link.getAttribute('sizes') || '180x180' }; });
+      });
+      assert.ok(links.length >= 2, 'a favicon and a touch icon');
+      for (const icon of manifest.icons.concat(links)) {
+        assert.ok(!icon.src.startsWith('data:'), icon.src + ' is a file');
+        assert.deepStrictEqual(png_size(path.join(SITE, icon.src)).join('x'), icon.sizes, icon.src);
+      }
+      // The game's icon: the same runner on the same track at every size (a pixel of each grid cell).
+      const icons = await page.evaluate(async function (sources) {
+        const cells = [];
+        for (const source of sources) {
+          const picture = await createImageBitmap(await (await fetch(source)).blob());
+          const canvas = new OffscreenCanvas(picture.width, picture.height);
+          const drawing = canvas.getContext('2d');
+          drawing.drawImage(picture, 0, 0);
+          const cell = picture.width / 16;
+          const seen = [];
+          for (let y = 1; y < 15; y++)
+            for (let x = 1; x < 15; x++)
+              seen.push(Array.from(drawing.getImageData(Math.floor((x + 0.5) * cell), Math.floor((y + 0.5) * cell), 1, 1).data).join());
+          cells.push(seen.join(' '));
+        }
+        return cells;
+      }, manifest.icons.map(function (icon) { return icon.src; }).concat(['icons/tapsprint-32.png']));
+      assert.strictEqual(new Set(icons).size, 1, 'every icon shows the same picture');
+    });
+  },
+
+  // After one visit the network goes (the server closed, the browser offline): a reload still plays
+  // the intro pixel for pixel, the walk-on trace and a whole race.
+  async offline_after_first_visit() {
+    const server = await serve(SITE);
+    const chromium = await launch();
+    try {
+      const page = await open_game(chromium.browser, server.url);
+      await kept_offline(page);
+      server.close();
+      await go_offline(page);
+      await page.reload();
+      await page.waitForFunction('window.tapsprint.frames > 0', { timeout: LONG });
+      await wait_for_picture(page, function (rgba) { return differing_pixels(rgba, INTRO) === 0; },
+        'the intro picture offline', 5000);
+      await go_to_title(page);
+      await walk_on(page, function () { return hold_key(page, 'Space'); });
+      expect_walk_on_trace(await trace(page));
+      await sprint_to_result_and_title(page, function (ms) { return hold_key(page, 'Space', ms); });
+    } finally {
+      await chromium.close();
+      server.close();
+    }
+  },
+
+  // A new build at the same address: the next visit with a network keeps it in a cache of its own
+  // name and deletes the old one; offline after that, the new build's intro is the one shown.
+  async new_build_replaces_cache() {
+    const folder = site_copy();
+    const server = await serve(folder);
+    const chromium = await launch();
+    try {
+      const first = await open_game(chromium.browser, server.url);
+      const old_cache = await kept_offline(first, folder);
+      await first.close();
+      // The new build: its intro picture's colours turned, the site's list and cache name made again.
+      const intro_file = path.join(folder, 'bmp/intro.bmp');
+      const intro = fs.readFileSync(intro_file);
+      for (let at = intro.readUInt32LE(10); at < intro.length; at++)
+        intro[at] = 255 - intro[at];
+      fs.writeFileSync(intro_file, intro);
+      const version = /version: '([^']+)'/.exec(fs.readFileSync(path.join(folder, 'site-files.js'), 'utf8'))[1];
+      const source = path.join(__dirname, '..', '..');
+      execFileSync('cmake', ['-DSITE=' + folder, '-DVERSION=' + version,
+        '-DWORKER=' + path.join(source, 'src/platform/web/page/sw.js.in'), '-P', path.join(source, 'cmake/web/site_files.cmake')]);
+      const second = await open_game(chromium.browser, server.url);
+      await second.waitForFunction(async function (old) {
+        const names = await caches.keys();
+        return names.length === 1 && names[0] !== old && (await (await caches.open(names[0])).keys()).length > 10;
+      }, { timeout: LONG, polling: 200 }, old_cache);
+      const new_cache = await second.evaluate(async function () { return (await caches.keys())[0]; });
+      assert.match(new_cache, new RegExp('^tapsprint-' + version.replace(/\./g, '\\.') + '-[0-9a-f]{16}$'));
+      await second.close();
+      server.close();
+      const third = await open_game(chromium.browser, server.url, { offline: true });
+      const new_intro = bmp_enlarged(intro_file);
+      await wait_for_picture(third, function (rgba) { return differing_pixels(rgba, new_intro) === 0; },
+        'the new build\'s intro offline', 5000);
+    } finally {
+      await chromium.close();
+      server.close();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  },
+
+  // Where no service worker can run, the game plays as before: from a host whose policy forbids
+  // workers, and from a folder on disk (chromium reads a page's folder when told it may).
+  async plays_without_service_worker() {
+    const ways = [
+      { what: 'a host that forbids workers', headers: { 'Content-Security-Policy': "worker-src 'none'" } },
+      { what: 'a folder on disk', file: true, args: ['--allow-file-access-from-files'] },
+    ];
+    for (const way of ways) {
+      const server = await serve(SITE, way);
+      const chromium = await launch(way.args);
+      try {
+        const url = way.file ? 'file://' + path.join(SITE, 'index.html') : server.url;
+        const page = await open_game(chromium.browser, url);
+        await go_to_title(page);
+        await page.keyboard.down('Space');
+        await page.waitForFunction('window.tapsprint.output.length >= 30', { timeout: LONG });
+        await page.keyboard.up('Space');
+        const kept = await page.evaluate(async function () {
+          // A page from disk may not even ask.
+          const registrations = await navigator.serviceWorker.getRegistrations().catch(function () { return []; });
+          return [window.tapsprint.offline, registrations.length];
+        });
+        assert.deepStrictEqual(kept, ['unavailable', 0], way.what);
+        assert.deepStrictEqual((await trace(page)).slice(0, 30), Array.from({ length: 30 }, function (_, i) { return i + 1; }),
+          'the walk-on begins ' + way.what);
+      } finally {
+        await chromium.close();
+        server.close();
+      }
+    }
+  },
+
+  // A data file the server refuses: the game's own message names it as missing, and it stops.
+  async refused_data_file() {
+    await with_game(SITE, { no_frame: true, refuse: ['bmp/background.bmp'] }, async function (page) {
+      await page.waitForFunction('window.tapsprint.state === "ended"', { timeout: LONG });
+      const shown = await page.evaluate(function () {
+        return [window.tapsprint.exit_status, document.getElementById('panel').hidden,
+          document.getElementById('panel-text').textContent];
+      });
+      assert.deepStrictEqual(shown.slice(0, 2), [1, false]);
+      assert.match(shown[2], /^Tap Sprint cannot start\.\n\n.*bmp\/background\.bmp is missing/s);
+    });
+  },
+
+  // A still picture is put on the canvas once; when it changes after a long still time (the title's
+  // selection moving), the change is on the canvas by the end of the same display refresh. At
+  // every yield of the game the canvas shows exactly what Allegro's screen holds.
+  async frame_after_still() {
+    await with_game(SITE, null, async function (page) {
+      await go_to_title(page);
+      await page.evaluate(function () {
+        const screen = Module._web_display_screen();
+        const drawing = document.getElementById('game').getContext('2d');
+        const wait = Module.page.waitForFrame;
+        window.frame_check = { yields: 0, differing: 0 };
+        Module.page.waitForFrame = function (wake_up) {
+          const shown = drawing.getImageData(0, 0, 640, 480).data;
+          const held = Module.HEAPU8.subarray(screen, screen + 640 * 480 * 4);
+          for (let i = 0; i < shown.length; i += 4)
+            if (shown[i] !== held[i] || shown[i + 1] !== held[i + 1] || shown[i + 2] !== held[i + 2]) {
+              window.frame_check.differing++;
+              break;
+            }
+          window.frame_check.yields++;
+          wait(wake_up);
+        };
+      });
+      const still = await page.evaluate('[window.tapsprint.frames, window.frame_check.yields]');
+      await sleep(3000);
+      const after_still = await page.evaluate('[window.tapsprint.frames, window.frame_check.yields]');
+      assert.strictEqual(after_still[0], still[0], 'a still picture is not put on the canvas again');
+      assert.ok(after_still[1] - still[1] > 30, 'the game ran its frames meanwhile');
+      for (const key of ['ArrowDown', 'ArrowUp']) {
+        await hold_key(page, key);
+        await wait_for_game_picture(page, key === 'ArrowDown' ? function (rgb) { return !shows_title(rgb); } : shows_title,
+          key === 'ArrowDown' ? 'the help panel' : 'the title again');
+        await sleep(1000);
+      }
+      const check = await page.evaluate('window.frame_check');
+      assert.strictEqual(check.differing, 0, 'of ' + check.yields + ' frames, ' + check.differing +
+        ' left the canvas behind the screen');
+      assert.ok(await page.evaluate('window.tapsprint.frames') - after_still[0] >= 2, 'both changes were shown');
+    });
+  },
+
+  // The M key and the sound button each silence what leaves the page, while the music plays on
+  // underneath, and bring it back.
+  async mute_by_key_and_button() {
+    await with_game(SITE, null, async function (page) {
+      await go_to_title(page);
+      await hold_key(page, 'ArrowDown');
+      await page.waitForFunction('window.tapsprint.sound === "running" && window.tapsprint.sound_level() > 0.01',
+        { timeout: LONG, polling: 100 });
+      const ways = [
+        { what: 'the M key', press: function () { return hold_key(page, 'KeyM'); } },
+        { what: 'the button', press: function () { return page.click('#sound'); } },
+      ];
+      for (const way of ways) {
+        await way.press();
+        await page.waitForFunction('window.tapsprint.sound_level() === 0', { timeout: LONG, polling: 50 });
+        const muted = await page.evaluate('[window.tapsprint.muted, window.tapsprint.mixes, ' +
+          'document.getElementById("sound").textContent, document.getElementById("sound").getAttribute("aria-pressed")]');
+        assert.deepStrictEqual([muted[0], muted[2], muted[3]], [true, 'Sound off', 'true'], way.what);
+        await sleep(1000);
+        const later = await page.evaluate('[window.tapsprint.mixes, window.tapsprint.sound_level()]');
+        assert.ok(later[0] > muted[1], 'the music plays on under ' + way.what);
+        assert.strictEqual(later[1], 0, way.what + ' keeps it silent');
+        await way.press();
+        await page.waitForFunction('window.tapsprint.sound_level() > 0.01', { timeout: LONG, polling: 100 });
+        assert.deepStrictEqual(await page.evaluate('[window.tapsprint.muted, document.getElementById("sound").textContent]'),
+          [false, 'Sound on'], way.what);
+      }
+      await page.screenshot({ path: path.join(os.tmpdir(), 'tapsprint-web-sound-button.png') });
     });
   },
 };

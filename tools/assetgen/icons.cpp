@@ -23,6 +23,8 @@ namespace {
 constexpr int GRID = 16;
 constexpr double CORNER_RADIUS = 3.0;  // in cells
 const int png_sizes[] = {16, 32, 48, 64, 128, 256};
+// The web page's: its favicon, the touch icon phones put on the home screen, the manifest's two.
+const int web_png_sizes[] = {32, 180, 192, 512};
 
 // Where the runner comes from in the sprite sheet, and where it stands on the grid.
 constexpr int RUN_FRAME = 1;                         // the first frame of the run cycle
@@ -221,6 +223,10 @@ bool make_icons(const std::string& out_dir)
         const std::string png = make_png(grid, size);
         ok = !png.empty() && write_file(hicolor + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps",
                                         "tapsprint.png", png) && ok;
+    }
+    for (int size : web_png_sizes) {
+        const std::string png = make_png(grid, size);
+        ok = !png.empty() && write_file(out_dir + "/icons/web", "tapsprint-" + std::to_string(size) + ".png", png) && ok;
     }
     return ok;
 }

@@ -1,17 +1,24 @@
-/* The browser port's graphics driver: a 640x480 32-bit screen in memory, copied to the page's canvas. */
+/* The browser port's graphics driver: a 640x480 32-bit screen in memory, handed to the page's canvas
+   only when its pixels have changed. */
 #include "allegro.h"
 #include "allegro/internal/aintern.h"
 #include "web_port.h"
 
+#include <emscripten.h>
+#include <stdint.h>
 #include <stdlib.h>
 
 #define WEB_WIDTH 640
 #define WEB_HEIGHT 480
 
-/* Implemented in the page's glue (web_library.js): pixels are bytes R, G, B and an unused fourth. */
-extern void web_page_show(const void* pixels, int width, int height);
+#define OPAQUE 0xff000000u  /* the canvas's alpha byte, which Allegro's colours leave 0 */
 
-static void* screen_pixels = NULL;
+/* Implemented in the page's glue (web_library.js): puts rows first_row to first_row + rows - 1 of
+   the picture (bytes R, G, B, A: what a canvas takes) on the canvas. */
+extern void web_page_show(const void* pixels, int width, int height, int first_row, int rows);
+
+static uint32_t* screen_pixels = NULL;
+static uint32_t* shown_pixels = NULL;  /* what the canvas shows, opaque */
 
 static BITMAP* web_display_init(int w, int h, int v_w, int v_h, int color_depth);
 static void web_display_exit(BITMAP* b);
@@ -42,14 +49,19 @@ static BITMAP* web_display_init(int w, int h, int v_w, int v_h, int color_depth)
       return NULL;
    }
    screen_pixels = calloc(WEB_WIDTH * WEB_HEIGHT, 4);
-   if (!screen_pixels) {
+   shown_pixels = calloc(WEB_WIDTH * WEB_HEIGHT, 4);
+   if (!screen_pixels || !shown_pixels) {
+      free(screen_pixels);
+      free(shown_pixels);
+      screen_pixels = shown_pixels = NULL;
       ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Not enough memory"));
       return NULL;
    }
    b = _make_bitmap(w, h, (uintptr_t)screen_pixels, &gfx_web, color_depth, w * 4);
    if (!b) {
       free(screen_pixels);
-      screen_pixels = NULL;
+      free(shown_pixels);
+      screen_pixels = shown_pixels = NULL;
       ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Not enough memory"));
       return NULL;
    }
@@ -58,6 +70,9 @@ static BITMAP* web_display_init(int w, int h, int v_w, int v_h, int color_depth)
    _rgb_g_shift_32 = 8;
    _rgb_b_shift_32 = 16;
    _rgb_a_shift_32 = 24;
+   /* Nothing has been shown yet: every row of the first picture differs from this. */
+   for (int i = 0; i < WEB_WIDTH * WEB_HEIGHT; i++)
+      shown_pixels[i] = 0x00ffffffu;
    return b;
 }
 
@@ -65,11 +80,49 @@ static void web_display_exit(BITMAP* b)
 {
    (void)b;
    free(screen_pixels);
-   screen_pixels = NULL;
+   free(shown_pixels);
+   screen_pixels = shown_pixels = NULL;
 }
 
+typedef uint64_t __attribute__((may_alias)) PixelPair;
+
+/* Whether a row of the screen differs from the row shown: two pixels at a time, reading only. */
+static int row_changed(const uint32_t* from, const uint32_t* to)
+{
+   const uint64_t opaque = (uint64_t)OPAQUE << 32 | OPAQUE;
+   const PixelPair* a = (const PixelPair*)from;
+   const PixelPair* b = (const PixelPair*)to;
+   uint64_t differing = 0;
+   for (int x = 0; x < WEB_WIDTH / 2; x++)
+      differing |= (a[x] | opaque) ^ b[x];
+   return differing != 0;
+}
+
+/* Brings the rows of the screen that changed into shown_pixels, opaque, and hands just those rows
+   to the page; a picture like the one on the canvas costs one reading pass over memory. */
 void web_display_show(void)
 {
-   if (screen_pixels)
-      web_page_show(screen_pixels, WEB_WIDTH, WEB_HEIGHT);
+   int first_row = -1;
+   int last_row = -1;
+   if (!screen_pixels)
+      return;
+   for (int y = 0; y < WEB_HEIGHT; y++) {
+      const uint32_t* from = screen_pixels + y * WEB_WIDTH;
+      uint32_t* to = shown_pixels + y * WEB_WIDTH;
+      if (!row_changed(from, to))
+         continue;
+      for (int x = 0; x < WEB_WIDTH; x++)
+         to[x] = from[x] | OPAQUE;
+      if (first_row < 0)
+         first_row = y;
+      last_row = y;
+   }
+   if (first_row >= 0)
+      web_page_show(shown_pixels, WEB_WIDTH, WEB_HEIGHT, first_row, last_row - first_row + 1);
+}
+
+/* Allegro's screen in memory, for the page's tools: bytes R, G, B and an unused fourth. */
+EMSCRIPTEN_KEEPALIVE const void* web_display_screen(void)
+{
+   return screen_pixels;
 }

@@ -29,8 +29,9 @@ mergeInto(LibraryManager.library, {
       });
     });
   },
-  web_page_show: function(pixels, width, height) {
-    Module.page.show(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
+  // The picture stays in the program's memory: the page puts the changed rows on its canvas from there.
+  web_page_show: function(pixels, width, height, first_row, rows) {
+    Module.page.show(pixels, width, height, first_row, rows);
   },
   web_page_audio_open: function(frames, error, error_size) {
     try {

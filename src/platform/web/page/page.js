@@ -1,5 +1,6 @@
-// Tap Sprint's web page: loads the data files, shows the frames, starts the sound on the first
-// gesture, and shows the game's messages and its end; the player's input is in input.js.
+// Tap Sprint's web page: loads the program and the data files, shows the frames, starts the sound
+// on the first gesture, mutes it, keeps the site for offline play, and shows the game's messages and
+// its end; the player's input is in input.js.
 'use strict';
 
 (function () {
@@ -27,109 +28,119 @@
     seconds_mixed: function () { return game.state === 'running' ? Module._web_sound_seconds_mixed() : 0; },
     screen: null,           // the screen the game runs: intro, title, race
     layout: null,           // where the controls are: beside, below or over the picture
+    sound_output: function () { return window.tapsprint_sound.kind(); },     // worklet, processor, ...
+    sound_dry_runs: function () { return window.tapsprint_sound.dry_runs(); },
+    muted: window.tapsprint_sound.is_muted(),
+    loaded_bytes: 0,        // of the program and data files, as they arrive
+    total_bytes: 0,
+    offline: 'none',        // none, kept (a service worker keeps the site), unavailable
   };
   window.tapsprint = game;
   tapsprint_input.attach(game, start_sound);
 
-  let image = null;
-  let image_words = null;
-  let audio = null;         // { context, processor, analyser }
+  let image = null;         // an ImageData over the picture in the program's memory
   let gesture_seen = false;
 
   // --- Frames ---
-  function show(pixels, width, height) {
-    if (!image || image.width !== width || image.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
-      image = drawing.createImageData(width, height);
-      image_words = new Uint32Array(image.data.buffer);
+  // The display driver calls this only for a picture that differs from the one shown, with the rows
+  // that changed; the picture is opaque RGBA at address in the program's memory, put from there.
+  function show(address, width, height, first_row, rows) {
+    const memory = Module.HEAPU8.buffer;
+    if (!image || image.data.buffer !== memory || image.data.byteOffset !== address || image.width !== width ||
+        image.height !== height) {
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+        first_row = undefined;  // a resized canvas is blank: all of it again
+      }
+      image = new ImageData(new Uint8ClampedArray(memory, address, width * height * 4), width, height);
     }
-    const words = new Uint32Array(pixels.buffer, pixels.byteOffset, width * height);
-    for (let i = 0; i < words.length; i++)
-      image_words[i] = words[i] | 0xff000000;
-    drawing.putImageData(image, 0, 0);
+    if (first_row === undefined) {
+      first_row = 0;
+      rows = height;
+    }
+    drawing.putImageData(image, 0, 0, 0, first_row, width, rows);
     game.frames++;
     game.last_frame_at = performance.now();
     if (game.first_frame_at === null) {
       game.first_frame_at = game.last_frame_at;
       document.getElementById('loading').hidden = true;
+      keep_for_offline();
     }
   }
+
+  // A canvas the browser dropped (to save memory while the page was away) comes back blank.
+  canvas.addEventListener('contextrestored', function () {
+    if (image)
+      drawing.putImageData(image, 0, 0);
+  });
 
   // A hidden page gets no frames, so the game waits there until the player comes back.
   function wait_for_frame(wake_up) {
     window.requestAnimationFrame(function () { wake_up(); });
   }
 
-  // --- Sound: Allegro's mixer pulled by a Web Audio processor ---
+  // --- Sound: Allegro's mixer feeding the page's output (sound.js) ---
+  const sound = window.tapsprint_sound;
   function open_audio(frames, pull) {
-    const AudioContextType = window.AudioContext || window.webkitAudioContext;
-    if (!AudioContextType)
-      throw new Error('this browser has no Web Audio');
-    const context = new AudioContextType();
-    const processor = context.createScriptProcessor(frames * 2, 0, 2);
-    processor.onaudioprocess = function (event) {
-      game.mixes++;
-      const left = event.outputBuffer.getChannelData(0);
-      const right = event.outputBuffer.getChannelData(1);
-      for (let at = 0; at < left.length; at += frames) {
-        const samples = pull();
-        for (let i = 0; i < frames; i++) {
-          left[at + i] = samples[2 * i] / 32768;
-          right[at + i] = samples[2 * i + 1] / 32768;
-        }
-      }
-    };
-    const analyser = context.createAnalyser();
-    analyser.fftSize = 2048;
-    processor.connect(analyser);
-    analyser.connect(context.destination);
-    audio = { context: context, processor: processor, analyser: analyser };
+    const rate = sound.open(frames, pull, function () { game.mixes++; });
     game.sound = 'waiting';
     if (gesture_seen)
       start_sound();
-    return context.sampleRate;
+    return rate;
   }
 
   function close_audio() {
-    if (!audio)
+    if (!sound.is_open())
       return;
-    audio.processor.onaudioprocess = null;
-    audio.processor.disconnect();
-    audio.analyser.disconnect();
-    audio.context.close().catch(function () {});
-    audio = null;
+    sound.close();
     game.sound = 'closed';
   }
 
   // Browsers start sound only after the player's first key or touch.
   function start_sound() {
     gesture_seen = true;
-    if (!audio || document.hidden)
+    if (!sound.is_open() || document.hidden)
       return;
-    audio.context.resume().then(function () {
-      if (audio && !document.hidden)
+    sound.resume().then(function () {
+      if (sound.is_open() && !document.hidden)
         game.sound = 'running';
     }).catch(function () {});
   }
 
-  // The loudness now leaving the page, as a root mean square of the last 2048 samples (0 when silent).
+  // The loudness now leaving the page (0 when silent).
   function sound_level() {
-    if (!audio)
-      return 0;
-    const samples = new Float32Array(audio.analyser.fftSize);
-    audio.analyser.getFloatTimeDomainData(samples);
-    let sum = 0;
-    for (let i = 0; i < samples.length; i++)
-      sum += samples[i] * samples[i];
-    return Math.sqrt(sum / samples.length);
+    return sound.level();
   }
+
+  // The sound button and the M key (which the game never reads) silence the output or bring it
+  // back; the music goes on underneath.
+  const sound_button = document.getElementById('sound');
+  function show_muted() {
+    game.muted = sound.is_muted();
+    sound_button.textContent = game.muted ? 'Sound off' : 'Sound on';
+    sound_button.setAttribute('aria-pressed', game.muted ? 'true' : 'false');
+  }
+  function toggle_muted() {
+    sound.set_muted(!sound.is_muted());
+    show_muted();
+  }
+  sound_button.addEventListener('click', function () {
+    start_sound();
+    toggle_muted();
+    canvas.focus();
+  });
+  window.addEventListener('keydown', function (event) {
+    if (event.code === 'KeyM' && !event.repeat && !event.ctrlKey && !event.metaKey && !event.altKey)
+      toggle_muted();
+  });
+  show_muted();
 
   // A hidden page pauses the sound with the frames, so nothing plays on alone or repeats.
   document.addEventListener('visibilitychange', function () {
     if (document.hidden) {
-      if (audio) {
-        audio.context.suspend().catch(function () {});
+      if (sound.is_open()) {
+        sound.suspend();
         game.sound = 'paused';
       }
     } else if (gesture_seen) {
@@ -171,16 +182,23 @@
       show_panel('The game has stopped (status ' + status + ').\nReload the page to try again.', 'Try again', again);
   }
 
-  // The data files beside the page go into the game's memory file system before it starts; one
-  // that cannot be fetched is left out, and the game reports it missing as it would on a desktop.
+  // --- Loading: the program and the data files are fetched at once, as soon as the page runs ---
+  // A data file that cannot be fetched is left out of the game's memory file system, and the game
+  // reports it missing as it would on a desktop.
+  const loading_text = document.getElementById('loading');
+  const fetched = window.tapsprint_loading.fetch_all(['tapsprint.wasm'].concat(DATA_FILES), function (arrived, total) {
+    game.loaded_bytes = arrived;
+    game.total_bytes = total;
+    if (game.first_frame_at !== null)
+      return;
+    window.tapsprint_loading.draw_bar(canvas, arrived, total);
+    loading_text.textContent = 'Loading Tap Sprint\u2026 ' + (total > 0 ? Math.floor(100 * arrived / total) : 0) + ' %';
+  });
+
   function load_data_files() {
     Module.addRunDependency('data files');
     Promise.all(DATA_FILES.map(function (path) {
-      return fetch(path).then(function (response) {
-        return response.ok ? response.arrayBuffer() : null;
-      }).catch(function () { return null; }).then(function (bytes) {
-        return { path: path, bytes: bytes };
-      });
+      return fetched[path].then(function (bytes) { return { path: path, bytes: bytes }; });
     })).then(function (files) {
       for (const file of files) {
         if (!file.bytes)
@@ -190,6 +208,35 @@
         Module.FS.writeFile('/' + file.path, new Uint8Array(file.bytes));
       }
       Module.removeRunDependency('data files');
+    });
+  }
+
+  // The program, from the bytes already on their way.
+  function instantiate_program(imports, receive) {
+    fetched['tapsprint.wasm'].then(function (bytes) {
+      if (!bytes)
+        throw new Error('tapsprint.wasm could not be fetched');
+      return WebAssembly.instantiate(bytes, imports);
+    }).then(function (result) {
+      receive(result.instance, result.module);
+    }).catch(function (problem) {
+      loading_text.hidden = true;
+      show_panel('Tap Sprint cannot start: ' + (problem && problem.message || problem) +
+        '.\nCheck the connection, then reload the page.', 'Try again', function () { window.location.reload(); });
+    });
+    return {};
+  }
+
+  // --- Offline: once the game runs, a service worker keeps every file of the site (sw.js) ---
+  function keep_for_offline() {
+    if (window.location.protocol === 'file:' || !navigator.serviceWorker) {
+      game.offline = 'unavailable';
+      return;
+    }
+    navigator.serviceWorker.register('sw.js').then(function () {
+      game.offline = 'kept';
+    }).catch(function () {
+      game.offline = 'unavailable';
     });
   }
 
@@ -205,6 +252,7 @@
       screen: tapsprint_input.screen_started,
     },
     preRun: [load_data_files],
+    instantiateWasm: instantiate_program,
     onRuntimeInitialized: function () {
       game.state = 'running';
       // Inside another site's page the keys stay the host's until the player clicks the game.
