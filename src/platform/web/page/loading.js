@@ -22,13 +22,9 @@ window.tapsprint_loading = (function () {
   // Fetches path; on_bytes(count) hears each piece as it arrives. Resolves to an ArrayBuffer, or to
   // null when the file cannot be had (refused, missing, no network).
   function fetch_file(path, on_bytes) {
-    if (window.location.protocol === 'file:' || !window.fetch)
-      return request_file(path, on_bytes);
     return fetch(path).then(function (response) {
       if (!response.ok)
         return null;
-      if (!response.body || !response.body.getReader)
-        return response.arrayBuffer().then(function (bytes) { on_bytes(bytes.byteLength); return bytes; });
       const reader = response.body.getReader();
       const pieces = [];
       let length = 0;
@@ -54,33 +50,6 @@ window.tapsprint_loading = (function () {
       at += piece.length;
     }
     return bytes.buffer;
-  }
-
-  // A page opened from a folder on disk has no fetch for its files: the older request still reads them
-  // where the browser allows.
-  function request_file(path, on_bytes) {
-    return new Promise(function (resolve) {
-      const request = new XMLHttpRequest();
-      let counted = 0;
-      request.open('GET', path);
-      request.responseType = 'arraybuffer';
-      request.onprogress = function (event) {
-        on_bytes(event.loaded - counted);
-        counted = event.loaded;
-      };
-      request.onload = function () {
-        const ok = (request.status === 200 || request.status === 0) && request.response;
-        if (ok)
-          on_bytes(request.response.byteLength - counted);
-        resolve(ok ? request.response : null);
-      };
-      request.onerror = function () { resolve(null); };
-      try {
-        request.send();
-      } catch (refused) {
-        resolve(null);
-      }
-    });
   }
 
   // Starts every fetch at once. Returns { files: path -> promise of bytes or null, progress() }.
