@@ -871,7 +871,7 @@ const cases = {
             assert.ok(!overlapping(control, canvas), name + ': a control ' + JSON.stringify(control) +
               ' lies over the picture ' + JSON.stringify(canvas) + ' (' + shown.layout + ')');
         if (size.touch)
-          assert.strictEqual(shown.controls.length, 2, name + ': the arrows and full screen show on a touch screen ' + JSON.stringify(shown));
+          assert.ok(!shown.arrows && shown.controls.length === 3, name + ': the arrows, full screen and sound show on a touch screen ' + JSON.stringify(shown));
         await page.screenshot({ path: path.join(os.tmpdir(), 'tapsprint-web-' + name + '.png') });
       }
     });
@@ -891,12 +891,14 @@ const cases = {
       await hold_key(page, 'Escape');
       await page.waitForFunction('document.fullscreenElement === null', { timeout: LONG });
       assert.strictEqual(await label(), 'Full screen');
-      const frames = await page.evaluate('window.tapsprint.frames');
       await sleep(1000);
-      const after = await page.evaluate('[window.tapsprint.state, window.tapsprint.frames]');
-      assert.strictEqual(after[0], 'running', 'Esc in full screen does not end the game');
-      assert.ok(after[1] > frames, 'the game still shows frames');
+      assert.strictEqual(await page.evaluate('window.tapsprint.state'), 'running', 'Esc in full screen does not end the game');
       assert.ok(shows_title(await game_pixels(page)), 'the title still shows');
+      // The game still reads its keys: Down shows the help, Up the title again.
+      await hold_key(page, 'ArrowDown');
+      await wait_for_game_picture(page, function (rgb) { return !shows_title(rgb); }, 'the help after Down');
+      await hold_key(page, 'ArrowUp');
+      await wait_for_game_picture(page, shows_title, 'the title after Up');
       // The button takes the page back out of full screen too.
       await page.click('#fullscreen');
       await page.waitForFunction('document.fullscreenElement !== null', { timeout: LONG });
