@@ -26,7 +26,7 @@ if [ "${TAPSPRINT_NO_BUILD:-}" != 1 ]; then
 fi
 [ -f "$out/site/index.html" ] || { echo "play-web.sh: $out/site has no index.html" >&2; exit 1; }
 exec python3 - "$out/site" "$port" <<'PY'
-import http.server, os, shutil, subprocess, sys
+import http.server, os, shutil, signal, subprocess, sys
 
 site, port = sys.argv[1], int(sys.argv[2])
 
@@ -50,6 +50,9 @@ print("Tap Sprint is at %s (Ctrl+C stops it)" % address, flush=True)
 opener = shutil.which("xdg-open")
 if opener and (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")):
     subprocess.Popen([opener, address], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+# Ctrl+C stops it even where it was started with interrupts ignored; so does a plain kill.
+signal.signal(signal.SIGINT, signal.default_int_handler)
+signal.signal(signal.SIGTERM, signal.default_int_handler)
 try:
     server.serve_forever()
 except KeyboardInterrupt:

@@ -6,8 +6,7 @@ window.tapsprint_input = (function () {
   const GAME_WIDTH = 80;
   const GAME_HEIGHT = 60;
   const MARGIN = 8;          // between the window's edge, the controls and the picture, in CSS pixels
-  const ARROW_SIZE = 48;     // each touch arrow (page.css), and the gap between them
-  const ARROW_GAP = 8;
+  const ARROW_SIZE = 48;     // each touch arrow's side (page.css)
   // Keys the browser would otherwise use to scroll or move the focus.
   const PAGE_KEYS = new Set(['Space', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown',
     'Home', 'End', 'Tab', 'Enter', 'Backspace', 'Escape']);
