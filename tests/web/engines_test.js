@@ -11,8 +11,8 @@ const os = require('node:os');
 const path = require('node:path');
 const { spawn } = require('node:child_process');
 const {
-  SITE, HOLD_MS, LONG, WIDTH, HEIGHT, INTRO, puppeteer, list_cases, serve, sleep, hold_key, trace, canvas_pixels,
-  wait_for_game_picture, differing_pixels, wait_for_picture, shows_title, go_to_title, walk_on,
+  SITE, LONG, WIDTH, HEIGHT, INTRO, puppeteer, list_cases, serve, sleep, poll_until, hold_key, trace,
+  canvas_pixels, wait_for_game_picture, differing_pixels, wait_for_picture, shows_title, go_to_title, walk_on,
   sprint_to_result_and_title, expect_walk_on_trace,
 } = require('./web_lib');
 const webdriver = require('./webdriver');
@@ -55,12 +55,28 @@ const ENGINES = {
       page.on('pageerror', function (error) { lines.push('page error: ' + error.message); });
       await page.goto(url);
       const context = page.mainFrame().browsingContext;
+      const session = context.userContext.browser.session;
+      // Puppeteer's own evaluate gives the page a user activation each time, and Firefox starts a
+      // page's sound on one: the page is read here through BiDi without one, as a player's page is
+      // activated by the player's input alone. Results come back as JSON.
+      const evaluate = async function (body, ...args) {
+        const call = typeof body === 'function' ? '(' + body + ').apply(null, ' + JSON.stringify(args) + ')'
+          : '(' + body + ')';
+        const answer = await session.send('script.evaluate', {
+          expression: 'Promise.resolve(' + call + ').then(function (value) { return JSON.stringify(value); })',
+          target: { context: context.id }, awaitPromise: true, resultOwnership: 'none', userActivation: false,
+        });
+        const result = answer.result;
+        if (result.type === 'exception')
+          throw new Error('in the page: ' + result.exceptionDetails.text);
+        return result.result.type === 'string' ? JSON.parse(result.result.value) : undefined;
+      };
       // Puppeteer's BiDi keyboard knows Space only as the character.
       const bidi_key = function (key) { return key === 'Space' ? ' ' : key; };
       return {
         page: {
-          evaluate: function (...args) { return page.evaluate(...args); },
-          waitForFunction: function (...args) { return page.waitForFunction(...args); },
+          evaluate: evaluate,
+          waitForFunction: function (expression, options) { return poll_until(evaluate, expression, options); },
           keyboard: {
             down: function (key) { return page.keyboard.down(bidi_key(key)); },
             up: function (key) { return page.keyboard.up(bidi_key(key)); },

@@ -57,6 +57,17 @@ async function sleep(ms) {
   await new Promise(function (resolve) { setTimeout(resolve, ms); });
 }
 
+// Polls evaluate(expression) every options.polling ms (100 unless given) until it is true, at most
+// options.timeout ms, as a puppeteer page's waitForFunction does.
+async function poll_until(evaluate, expression, options) {
+  const until = Date.now() + options.timeout;
+  while (!(await evaluate(expression))) {
+    if (Date.now() > until)
+      throw new Error('waiting for ' + expression + ' timed out after ' + options.timeout + ' ms');
+    await sleep(options.polling || 100);
+  }
+}
+
 async function hold_key(page, key, ms) {
   await page.keyboard.down(key);
   await sleep(ms || HOLD_MS);
@@ -217,7 +228,8 @@ function expect_walk_on_trace(lines) {
 }
 
 module.exports = {
-  SITE, HOLD_MS, TAP_MS, LONG, WIDTH, HEIGHT, INTRO, TITLE, puppeteer, list_cases, serve, sleep, hold_key, trace,
-  canvas_pixels, game_pixels, bmp_enlarged, wait_for_game_picture, differing_pixels, wait_for_picture, shows_title,
-  mostly_black, go_to_title, walk_on, sprint_to_result_and_title, expect_walk_on_trace,
+  SITE, HOLD_MS, TAP_MS, LONG, WIDTH, HEIGHT, INTRO, TITLE, puppeteer, list_cases, serve, sleep, poll_until,
+  hold_key, trace, canvas_pixels, game_pixels, bmp_enlarged, wait_for_game_picture, differing_pixels,
+  wait_for_picture, shows_title, mostly_black, go_to_title, walk_on, sprint_to_result_and_title,
+  expect_walk_on_trace,
 };

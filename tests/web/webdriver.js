@@ -4,6 +4,7 @@
 
 const { spawn } = require('node:child_process');
 const net = require('node:net');
+const { poll_until } = require('./web_lib');
 
 // WebDriver's code points for the keys the game is played with; other keys are their own character.
 const KEYS = {
@@ -88,14 +89,7 @@ async function open_session(driver, capabilities) {
         : 'return (' + body + ');';
       return call('POST', '/execute/sync', { script: script, args: args });
     },
-    waitForFunction: async function (expression, options) {
-      const until = Date.now() + options.timeout;
-      while (!(await page.evaluate(expression))) {
-        if (Date.now() > until)
-          throw new Error('waiting for ' + expression + ' timed out after ' + options.timeout + ' ms');
-        await new Promise(function (resolve) { setTimeout(resolve, (options && options.polling) || 100); });
-      }
-    },
+    waitForFunction: function (expression, options) { return poll_until(page.evaluate, expression, options); },
     // actions: [['down', key], ['up', key], ['pause', ms]...], performed in order by the driver.
     actions: function (list) {
       const actions = list.map(function (action) {
