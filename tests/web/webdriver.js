@@ -84,10 +84,12 @@ async function open_session(driver, capabilities) {
     capabilities: session.capabilities,
     goto: function (url) { return call('POST', '/url', { url: url }); },
     set_window: function (width, height) { return call('POST', '/window/rect', { width: width, height: height }); },
-    evaluate: function (body, ...args) {
-      const script = typeof body === 'function' ? 'return (' + body + ').apply(null, arguments);'
-        : 'return (' + body + ');';
-      return call('POST', '/execute/sync', { script: script, args: args });
+    // The result comes back as one JSON string: the driver now and then fails to parse a large array.
+    evaluate: async function (body, ...args) {
+      const value = typeof body === 'function' ? '(' + body + ').apply(null, arguments)' : '(' + body + ')';
+      const script = 'return Promise.resolve(' + value + ').then(function (value) { return JSON.stringify(value); });';
+      const json = await call('POST', '/execute/sync', { script: script, args: args });
+      return json === null || json === undefined ? undefined : JSON.parse(json);
     },
     waitForFunction: function (expression, options) { return poll_until(page.evaluate, expression, options); },
     // actions: [['down', key], ['up', key], ['pause', ms]...], performed in order by the driver.
