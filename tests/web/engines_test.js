@@ -243,6 +243,8 @@ const CASES = {
       await with_engine(engine, async function (opened) {
         const page = opened.page;
         await go_to_title(page);
+        if (await page.evaluate('!(window.AudioContext || window.webkitAudioContext)'))
+          throw new Skip('this ' + engine + ' has no Web Audio: the page can play no sound in it');
         await wait_until(function () { return recording.blocks() > 20; }, 'the recorder records nothing');
         assert.strictEqual(await page.evaluate('window.tapsprint.sound'), 'waiting');
         assert.strictEqual(recording.level(0), 0, 'silence before the first key');
