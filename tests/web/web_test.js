@@ -8,10 +8,11 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
+// Every helper the cases shared with the other engines' tests, under the names the cases know.
 const {
-  SITE, HOLD_MS, LONG, WIDTH, HEIGHT, INTRO, puppeteer, list_cases, serve, sleep, hold_key, trace, canvas_pixels,
-  wait_for_game_picture, differing_pixels, wait_for_picture, shows_title, go_to_title, walk_on,
-  sprint_to_result_and_title, expect_walk_on_trace,
+  SITE, HOLD_MS, TAP_MS, LONG, WIDTH, HEIGHT, INTRO, TITLE, puppeteer, list_cases, serve, sleep, hold_key, trace,
+  canvas_pixels, game_pixels, bmp_enlarged, wait_for_game_picture, differing_pixels, wait_for_picture, shows_title,
+  mostly_black, go_to_title, walk_on, sprint_to_result_and_title, expect_walk_on_trace,
 } = require('./web_lib');
 
 const ZIP = process.env.TAPSPRINT_WEB_ZIP;         // the built .zip
