@@ -12,7 +12,7 @@ test_packages=(libgtest-dev libopenmpt-dev xvfb xdotool x11-apps x11-utils image
                valgrind clang libclang-rt-14-dev libbenchmark-dev python3
                g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 patch
                g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu qemu-user-static stress-ng
-               emscripten chromium)
+               emscripten chromium firefox-esr webkit2gtk-driver)
 
 wanted=()
 for set in "$@"; do

@@ -1,0 +1,262 @@
+// What every browser test of the game shares, whatever the engine: a static server for the site, the
+// game's pictures as the canvas must show them, and the walk-on and race driven through a page.
+// A page here is anything with evaluate(function or expression), waitForFunction(expression, options)
+// and keyboard.down/up(key name): a puppeteer page, or the WebDriver page of webdriver.js.
+'use strict';
+
+const assert = require('node:assert');
+const fs = require('node:fs');
+const http = require('node:http');
+const path = require('node:path');
+
+const SITE = process.env.TAPSPRINT_WEB_SITE;       // the built site/ folder
+const HOLD_MS = 150;       // a key press: longer than a tick (33 ms), even on a busy machine
+const TAP_MS = 40;         // a quick tap while sprinting, and the pause after it: each still longer than a tick
+const LONG = Number(process.env.TAPSPRINT_WEB_TIMEOUT_MS || 120000);  // generous time-outs: the machine may be busy
+const WIDTH = 640;
+const HEIGHT = 480;
+
+// puppeteer-core, loaded on first use: listing the cases needs no browser driver installed.
+const puppeteer = new Proxy({}, { get: function (_, name) { return require('puppeteer-core')[name]; } });
+
+// With --list on the command line, prints the names of a test file's cases, one a line, and says so.
+function list_cases(cases) {
+  if (!process.argv.includes('--list'))
+    return false;
+  process.stdout.write(Object.keys(cases).join('\n') + '\n');
+  return true;
+}
+
+// --- A static web server on 127.0.0.1, on a port the system picks ---
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+  '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+
+// options.refuse: paths (inside the site) answered 403; options.headers: sent with every answer.
+async function serve(root, options) {
+  const refused = new Set((options && options.refuse) || []);
+  const extra_headers = (options && options.headers) || {};
+  const sockets = new Set();
+  const server = http.createServer(function (request, response) {
+    const url_path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    if (refused.has(url_path.replace(/^\//, ''))) {
+      response.writeHead(403).end();
+      return;
+    }
+    let file = path.join(root, url_path);
+    if (!file.startsWith(root)) {
+      response.writeHead(403).end();
+      return;
+    }
+    if (url_path.endsWith('/'))
+      file = path.join(file, 'index.html');
+    fs.readFile(file, function (error, bytes) {
+      if (error) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, Object.assign({ 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' },
+        extra_headers));
+      response.end(bytes);
+    });
+  });
+  server.on('connection', function (socket) {
+    sockets.add(socket);
+    socket.on('close', function () { sockets.delete(socket); });
+  });
+  await new Promise(function (resolve) { server.listen(0, '127.0.0.1', resolve); });
+  return {
+    url: 'http://127.0.0.1:' + server.address().port + '/',
+    // Closes the server and every connection to it: the network is gone.
+    close: function () {
+      server.close();
+      for (const socket of sockets)
+        socket.destroy();
+    },
+  };
+}
+
+async function sleep(ms) {
+  await new Promise(function (resolve) { setTimeout(resolve, ms); });
+}
+
+// Polls evaluate(expression) every options.polling ms (100 unless given) until it is true, at most
+// options.timeout ms, as a puppeteer page's waitForFunction does.
+async function poll_until(evaluate, expression, options) {
+  const until = Date.now() + options.timeout;
+  while (!(await evaluate(expression))) {
+    if (Date.now() > until)
+      throw new Error('waiting for ' + expression + ' timed out after ' + options.timeout + ' ms');
+    await sleep(options.polling || 100);
+  }
+}
+
+async function hold_key(page, key, ms) {
+  await page.keyboard.down(key);
+  await sleep(ms || HOLD_MS);
+  await page.keyboard.up(key);
+}
+
+// The trace the game wrote, as numbers.
+async function trace(page) {
+  return page.evaluate('window.tapsprint.output.map(Number)');
+}
+
+async function canvas_pixels(page) {
+  const data = await page.evaluate(function () {
+    const canvas = document.getElementById('game');
+    const bytes = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 4096)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 4096));
+    return [canvas.width, canvas.height, btoa(text)];
+  });
+  return { width: data[0], height: data[1], rgba: Buffer.from(data[2], 'base64') };
+}
+
+// The game's 80x60 pixels as the canvas shows them (the centre of each 8x8 block), as RGB.
+async function game_pixels(page) {
+  return page.evaluate(function () {
+    const bytes = document.getElementById('game').getContext('2d').getImageData(0, 0, 640, 480).data;
+    const rgb = [];
+    for (let y = 4; y < 480; y += 8)
+      for (let x = 4; x < 640; x += 8) {
+        const at = (y * 640 + x) * 4;
+        rgb.push(bytes[at], bytes[at + 1], bytes[at + 2]);
+      }
+    return rgb;
+  });
+}
+
+// A 24-bit BMP (as the game's pictures are) enlarged eight times, as RGBA.
+function bmp_enlarged(file) {
+  const bytes = fs.readFileSync(file);
+  const offset = bytes.readUInt32LE(10);
+  const width = bytes.readInt32LE(18);
+  const height = bytes.readInt32LE(22);
+  assert.strictEqual(bytes.readUInt16LE(28), 24, file + ' is a 24-bit picture');
+  const row_bytes = Math.ceil(width * 3 / 4) * 4;
+  const rgba = Buffer.alloc(width * 8 * Math.abs(height) * 8 * 4);
+  for (let y = 0; y < Math.abs(height) * 8; y++) {
+    const source_row = height > 0 ? Math.abs(height) - 1 - Math.floor(y / 8) : Math.floor(y / 8);
+    for (let x = 0; x < width * 8; x++) {
+      const at = offset + source_row * row_bytes + Math.floor(x / 8) * 3;
+      const out = (y * width * 8 + x) * 4;
+      rgba[out] = bytes[at + 2];
+      rgba[out + 1] = bytes[at + 1];
+      rgba[out + 2] = bytes[at];
+      rgba[out + 3] = 255;
+    }
+  }
+  return rgba;
+}
+
+async function wait_for_game_picture(page, accept, what) {
+  const until = Date.now() + LONG;
+  while (!accept(await game_pixels(page))) {
+    assert.ok(Date.now() < until, 'the page never showed ' + what);
+    await sleep(100);
+  }
+}
+
+function differing_pixels(a, b) {
+  let count = 0;
+  for (let i = 0; i < a.length; i += 4)
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2])
+      count++;
+  return count;
+}
+
+// Waits until the canvas shows a picture for which accept(pixels) holds; returns those pixels.
+async function wait_for_picture(page, accept, what, timeout) {
+  const until = Date.now() + (timeout || LONG);
+  let last = null;
+  while (Date.now() < until) {
+    last = await canvas_pixels(page);
+    if (accept(last.rgba))
+      return last;
+    await sleep(100);
+  }
+  throw new Error('the page never showed ' + what);
+}
+
+// The title picture, but for the selection marker beside the entries (game pixels, RGB).
+function shows_title(rgb) {
+  let differing = 0;
+  for (let i = 0; i < 80 * 60; i++) {
+    const at = ((Math.floor(i / 80) * 8 + 4) * WIDTH + (i % 80) * 8 + 4) * 4;
+    if (rgb[3 * i] !== TITLE[at] || rgb[3 * i + 1] !== TITLE[at + 1] || rgb[3 * i + 2] !== TITLE[at + 2])
+      differing++;
+  }
+  return differing < 80 * 60 / 50;
+}
+
+// The result display after its first six seconds: black but for the time and the runner.
+function mostly_black(rgb) {
+  let black = 0;
+  for (let i = 0; i < rgb.length; i += 3)
+    if (rgb[i] === 0 && rgb[i + 1] === 0 && rgb[i + 2] === 0)
+      black++;
+  return black > 80 * 60 * 0.8;
+}
+
+const INTRO = SITE && bmp_enlarged(path.join(SITE, 'bmp/intro.bmp'));
+const TITLE = SITE && bmp_enlarged(path.join(SITE, 'bmp/title.bmp'));
+
+// The title, once the intro has ended by itself (after 161 ticks): a picture that stays.
+async function go_to_title(page) {
+  await wait_for_game_picture(page, shows_title, 'the title');
+}
+
+async function walk_on(page, press) {
+  await press();
+  await page.waitForFunction('window.tapsprint.output.length >= 721', { timeout: LONG }).catch(async function () {
+    const state = await page.evaluate('JSON.stringify([window.tapsprint.screen, window.tapsprint.output.length, ' +
+      'window.tapsprint.key_down && window.tapsprint.key_down("Space"), window.tapsprint.keys_waiting && ' +
+      'window.tapsprint.keys_waiting(), window.tapsprint.frames])');
+    throw new Error('the walk-on never ended: [screen, trace lines, Space down, keys waiting, frames] ' + state);
+  });
+}
+
+// Taps quickly (each press and each release still longer than a tick) in bursts until the picture
+// stands still (while running, the time on it changes every tick; the result's time is frozen),
+// waits without a tap until the result display turns black but for the time and the runner, and
+// stays so; then Space again for the title. burst(count, ms), when given, sends count such taps at
+// once (one call to the browser instead of two a tap).
+async function sprint_to_result_and_title(page, tap, burst) {
+  const until = Date.now() + 4 * LONG;  // a whole race by taps, on a busy machine
+  for (;;) {
+    if (burst)
+      await burst(10, TAP_MS);
+    else
+      for (let taps = 0; taps < 10; taps++) {
+        await tap(TAP_MS);
+        await sleep(TAP_MS);
+      }
+    const first = await game_pixels(page);
+    await sleep(300);
+    if (JSON.stringify(first) === JSON.stringify(await game_pixels(page)))
+      break;
+    assert.ok(Date.now() < until, 'the race never ended');
+  }
+  await wait_for_game_picture(page, mostly_black, 'the result display');
+  await sleep(1000);
+  assert.ok(mostly_black(await game_pixels(page)), 'the result display stays');
+  const title_until = Date.now() + LONG;
+  while (!shows_title(await game_pixels(page))) {
+    assert.ok(Date.now() < title_until, 'the title never came after the result');
+    await tap(HOLD_MS);
+    await sleep(300);
+  }
+}
+
+function expect_walk_on_trace(lines) {
+  const expected = Array.from({ length: 721 }, function (_, i) { return i + 1; });
+  assert.deepStrictEqual(lines.slice(0, 721), expected);
+}
+
+module.exports = {
+  SITE, HOLD_MS, TAP_MS, LONG, WIDTH, HEIGHT, INTRO, TITLE, puppeteer, list_cases, serve, sleep, poll_until,
+  hold_key, trace, canvas_pixels, game_pixels, bmp_enlarged, wait_for_game_picture, differing_pixels,
+  wait_for_picture, shows_title, mostly_black, go_to_title, walk_on, sprint_to_result_and_title,
+  expect_walk_on_trace,
+};
