@@ -5,6 +5,7 @@
 #include <allegro.h>
 
 #include "platform/web/allegro/web_port.h"
+#include "platform/web/page_contract.h"
 
 #include <cstdio>
 

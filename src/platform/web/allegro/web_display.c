@@ -3,6 +3,7 @@
 #include "allegro.h"
 #include "allegro/internal/aintern.h"
 #include "web_port.h"
+#include "../page_contract.h"
 
 #include <emscripten.h>
 #include <stdint.h>
@@ -12,10 +13,6 @@
 #define WEB_HEIGHT 480
 
 #define OPAQUE 0xff000000u  /* the canvas's alpha byte, which Allegro's colours leave 0 */
-
-/* Implemented in the page's glue (web_library.js): puts rows first_row to first_row + rows - 1 of
-   the picture (bytes R, G, B, A: what a canvas takes) on the canvas. */
-extern void web_page_show(const void* pixels, int width, int height, int first_row, int rows);
 
 static uint32_t* screen_pixels = NULL;
 static uint32_t* shown_pixels = NULL;  /* what the canvas shows, opaque */

@@ -2,6 +2,7 @@
 #include "allegro.h"
 #include "allegro/internal/aintern.h"
 #include "web_port.h"
+#include "../page_contract.h"
 
 #include <emscripten.h>
 #include <string.h>
@@ -79,7 +80,7 @@ static void queue_event(int scancode, int ascii, int down)
 
 /* Where the page writes a key's name (KeyboardEvent.code, ASCII, ended by a zero) before
    web_key_event; plain memory, as the game may be asleep in its yield meanwhile. */
-static char key_code[32];
+static char key_code[WEB_KEY_CODE_SIZE];
 
 EMSCRIPTEN_KEEPALIVE char* web_key_code(void)
 {

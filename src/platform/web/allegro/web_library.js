@@ -1,4 +1,5 @@
-// The browser port's calls into the page: each hands its work to the page script's Module.page.
+// The browser port's calls into the page (named in ../page_contract.h): each hands its work to the
+// page script's Module.page.
 mergeInto(LibraryManager.library, {
   web_page_message: function(text) {
     Module.page.message(UTF8ToString(text));

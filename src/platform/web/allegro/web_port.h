@@ -16,9 +16,6 @@ extern "C" {
    events that arrived meanwhile and advances the timers by the time that has passed. */
 void web_port_yield(void);
 
-/* Tells the page which screen the game runs now (in web_library.js). */
-void web_page_screen(const char* name);
-
 /* Inside the port: the keyboard's queued events applied at a yield, and the timer's advance. */
 void web_keyboard_apply_events(void);
 void web_timer_advance(void);

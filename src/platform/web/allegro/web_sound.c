@@ -2,17 +2,12 @@
 #include "allegro.h"
 #include "allegro/internal/aintern.h"
 #include "web_port.h"
+#include "../page_contract.h"
 
 #include <emscripten.h>
 #include <string.h>
 
 #define BUFFER_FRAMES 1024  /* stereo frames per mix */
-
-/* Implemented in the page's glue (web_library.js): opens the output, which then pulls
-   BUFFER_FRAMES frames at a time through web_sound_mix; returns its rate, or 0 when the page
-   has no sound (with the reason in allegro_error). */
-extern int web_page_audio_open(int frames, char* error, int error_size);
-extern void web_page_audio_close(void);
 
 static short mix_buffer[BUFFER_FRAMES * 2];
 static int sound_on = FALSE;

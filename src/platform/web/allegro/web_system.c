@@ -2,6 +2,7 @@
 #include "allegro.h"
 #include "allegro/internal/aintern.h"
 #include "web_port.h"
+#include "../page_contract.h"
 
 #include <emscripten.h>
 
@@ -9,11 +10,6 @@ extern GFX_DRIVER gfx_web;
 extern KEYBOARD_DRIVER keyboard_web;
 extern TIMER_DRIVER timer_web;
 extern DIGI_DRIVER digi_web;
-
-/* Implemented in the page's glue (web_library.js). */
-extern void web_page_message(const char* text);
-extern void web_page_title(const char* text);
-extern void web_page_wait_for_frame(void);
 
 static int web_system_init(void)
 {

@@ -33,23 +33,14 @@ window.tapsprint_input = (function () {
     if (game.state !== 'running')
       return false;
     // The key's name goes through memory: a call that passes strings would wait for the game's yield.
-    write_key_name(code);
-    return Module._web_key_event(ascii, down ? 1 : 0) !== 0;
-  }
-
-  function write_key_name(code) {
-    const name = Module._web_key_code();
-    const memory = Module.HEAPU8;
-    const length = Math.min(code.length, 31);
-    for (let i = 0; i < length; i++)
-      memory[name + i] = code.charCodeAt(i) & 0x7f;
-    memory[name + length] = 0;
+    tapsprint_contract.write_key_name(code);
+    return tapsprint_contract.program.key_event(ascii, down ? 1 : 0) !== 0;
   }
 
   function release_all_keys() {
     pointers_down.clear();
     if (game.state === 'running')
-      Module._web_release_all_keys();
+      tapsprint_contract.program.release_all_keys();
   }
 
   // In full screen Esc only leaves full screen, as in every browser game; outside it ends the game.
@@ -249,11 +240,11 @@ window.tapsprint_input = (function () {
     game.key_down = function (code) {
       if (game.state !== 'running')
         return false;
-      write_key_name(code);
-      return Module._web_key_is_down() !== 0;
+      tapsprint_contract.write_key_name(code);
+      return tapsprint_contract.program.key_is_down() !== 0;
     };
     game.keys_waiting = function () {
-      return game.state === 'running' ? Module._web_key_events_waiting() : 0;
+      return game.state === 'running' ? tapsprint_contract.program.key_events_waiting() : 0;
     };
     full_screen_label();
     layout();

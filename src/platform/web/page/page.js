@@ -25,7 +25,7 @@
     mixes: 0,               // sound buffers the output has pulled from the game
     sound_level: sound_level,
     // Seconds of sound the game has mixed since the start.
-    seconds_mixed: function () { return game.state === 'running' ? Module._web_sound_seconds_mixed() : 0; },
+    seconds_mixed: function () { return game.state === 'running' ? tapsprint_contract.program.sound_seconds_mixed() : 0; },
     screen: null,           // the screen the game runs: intro, title, race
     layout: null,           // where the controls are: beside, below or over the picture
     sound_output: function () { return window.tapsprint_sound.kind(); },     // worklet, processor, ...
@@ -242,7 +242,7 @@
 
   window.Module = {
     canvas: canvas,
-    page: {
+    page: tapsprint_contract.page_answers({
       show: show,
       waitForFrame: wait_for_frame,
       openAudio: open_audio,
@@ -250,7 +250,7 @@
       message: message,
       title: function (text) { document.title = text; },
       screen: tapsprint_input.screen_started,
-    },
+    }),
     preRun: [load_data_files],
     instantiateWasm: instantiate_program,
     onRuntimeInitialized: function () {
