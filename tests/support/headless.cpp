@@ -1,6 +1,10 @@
 // Helpers shared by the unit tests: a headless Allegro and small bitmap utilities.
 #include "headless.h"
 
+#include "core/game.h"
+#include "formats/layout.h"
+#include "pictures/pictures.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -42,4 +46,17 @@ int setting_from_environment(const char* name, int fallback)
     if (const char* text = std::getenv(name))
         return std::atoi(text);
     return fallback;
+}
+
+std::string start_headless_game()
+{
+    static BITMAP* display = nullptr;
+    start_headless_allegro();
+    if (!back_buffer)
+        back_buffer = create_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT);
+    if (!display)
+        display = create_bitmap(DISPLAY_WIDTH, DISPLAY_HEIGHT);
+    screen = display;
+    // The generated pictures in the build folder, as the game loads them.
+    return load_pictures();
 }

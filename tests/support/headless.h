@@ -9,6 +9,11 @@
 // at 32-bit colour. Safe to call from every test.
 void start_headless_allegro();
 
+// Starts headless Allegro as the game runs it: a 640x480 memory display as the screen and the
+// back buffer (each made once), and the generated pictures loaded from the build folder. Returns
+// what the picture catalogue reports ("" when every picture loaded).
+std::string start_headless_game();
+
 // Creates a 32-bit memory bitmap filled with one colour.
 BITMAP* make_filled_bitmap(int width, int height, int colour);
 

@@ -1,7 +1,6 @@
 // Property tests: random key sequences through the title and the race, run by the real frame loop, keep the game's invariants.
 #include "headless.h"
 #include "title_view.h"
-#include "pictures/pictures.h"
 #include "screens/race.h"
 #include "screens/screens.h"
 
@@ -336,17 +335,9 @@ class Properties : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        start_headless_allegro();
-        if (!back_buffer)
-            back_buffer = create_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT);
-        display = create_bitmap(DISPLAY_WIDTH, DISPLAY_HEIGHT);
-        screen = display;
-        // The generated pictures in the build folder, as the game loads them.
-        ASSERT_EQ(load_pictures(), "");
+        ASSERT_EQ(start_headless_game(), "");
     }
-    static BITMAP* display;
 };
-BITMAP* Properties::display = nullptr;
 
 TEST_F(Properties, RandomKeySequencesKeepTheTitleAndRaceInvariants)
 {

@@ -1,6 +1,5 @@
 // Races as replay files: every file under tests/replays played through the real intro, title and race.
 #include "headless.h"
-#include "pictures/pictures.h"
 #include "replay.h"
 #include "screens/screens.h"
 
@@ -40,16 +39,11 @@ protected:
     // Once for both suites: the display, the back buffer and the pictures live until the end.
     static void SetUpTestSuite()
     {
-        static BITMAP* display = nullptr;
-        if (display)
+        static bool started = false;
+        if (started)
             return;
-        start_headless_allegro();
-        if (!back_buffer)
-            back_buffer = create_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT);
-        display = create_bitmap(DISPLAY_WIDTH, DISPLAY_HEIGHT);
-        screen = display;
-        // The generated pictures in the build folder, as the game loads them.
-        ASSERT_EQ(load_pictures(), "");
+        ASSERT_EQ(start_headless_game(), "");
+        started = true;
     }
     // Plays the text with the walk-on's trace kept off the test's output.
     static std::string play(const std::string& text)

@@ -12,7 +12,8 @@ const path = require('node:path');
 const { spawn } = require('node:child_process');
 const {
   SITE, LONG, WIDTH, HEIGHT, INTRO, puppeteer, list_cases, serve, sleep, poll_until, hold_key, trace,
-  canvas_pixels, wait_for_game_picture, differing_pixels, wait_for_picture, shows_title, go_to_title, walk_on,
+  canvas_pixels, wait_for_game_picture, differing_pixels, wait_for_picture, shows_title, go_to_title,
+  expect_intro_picture, walk_on,
   sprint_to_result_and_title, expect_walk_on_trace,
 } = require('./web_lib');
 const webdriver = require('./webdriver');
@@ -195,14 +196,7 @@ const CASES = {
   async intro_picture(engine) {
     await with_engine(engine, async function (opened) {
       const page = opened.page;
-      const shown = await wait_for_picture(page, function (rgba) { return differing_pixels(rgba, INTRO) === 0; },
-        'the intro picture', 5000).catch(async function (error) {
-        const last = await canvas_pixels(page);
-        throw new Error(error.message + ': ' + differing_pixels(last.rgba, INTRO) + ' pixels differ, canvas ' +
-          last.width + 'x' + last.height);
-      });
-      assert.strictEqual(shown.width, WIDTH);
-      assert.strictEqual(shown.height, HEIGHT);
+      await expect_intro_picture(page);
       const style = await page.evaluate(function () {
         const canvas = document.getElementById('game');
         const box = canvas.getBoundingClientRect();

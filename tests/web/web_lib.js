@@ -254,9 +254,22 @@ function expect_walk_on_trace(lines) {
   assert.deepStrictEqual(lines.slice(0, 721), expected);
 }
 
+// The intro, enlarged eight times, pixel for pixel on a 640x480 canvas; says how far it is off.
+async function expect_intro_picture(page) {
+  const shown = await wait_for_picture(page, function (rgba) { return differing_pixels(rgba, INTRO) === 0; },
+    'the intro picture', 5000).catch(async function (error) {
+    const last = await canvas_pixels(page);
+    throw new Error(error.message + ': ' + differing_pixels(last.rgba, INTRO) + ' pixels differ, canvas ' +
+      last.width + 'x' + last.height);
+  });
+  assert.strictEqual(shown.width, WIDTH);
+  assert.strictEqual(shown.height, HEIGHT);
+}
+
 module.exports = {
   SITE, HOLD_MS, TAP_MS, LONG, WIDTH, HEIGHT, INTRO, TITLE, puppeteer, list_cases, serve, sleep, poll_until,
   hold_key, trace, canvas_pixels, game_pixels, bmp_enlarged, wait_for_game_picture, differing_pixels,
-  wait_for_picture, shows_title, mostly_black, go_to_title, walk_on, sprint_to_result_and_title,
+  wait_for_picture, shows_title, mostly_black, go_to_title, expect_intro_picture, walk_on,
+  sprint_to_result_and_title,
   expect_walk_on_trace,
 };

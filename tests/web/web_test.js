@@ -14,7 +14,7 @@ const { execFileSync, spawn } = require('node:child_process');
 const {
   SITE, HOLD_MS, TAP_MS, LONG, WIDTH, HEIGHT, INTRO, TITLE, puppeteer, list_cases, serve, sleep, hold_key, trace,
   canvas_pixels, game_pixels, bmp_enlarged, wait_for_game_picture, differing_pixels, wait_for_picture, shows_title,
-  mostly_black, go_to_title, walk_on, sprint_to_result_and_title, expect_walk_on_trace,
+  mostly_black, go_to_title, expect_intro_picture, walk_on, sprint_to_result_and_title, expect_walk_on_trace,
 } = require('./web_lib');
 
 const ZIP = process.env.TAPSPRINT_WEB_ZIP;         // the built .zip
@@ -173,25 +173,32 @@ async function distance_when_stopped(page) {
   }
 }
 
-// Plays pointer events on the game inside the page, in one call, as fingers (or a mouse) would:
-// each step is [milliseconds from the start, 'down' or 'up', pointer id]. Resolves when all are sent.
-async function play_pointers(page, steps, pointer_type) {
+// Events sent inside the page on their own clock, in one call, as fingers, a mouse or keys would;
+// resolves when all are sent. Each step starts with its time in milliseconds from the start:
+// pointer steps are [ms, 'down' or 'up', pointer id] on the canvas, key steps [ms, 'keydown' or
+// 'keyup', code] on the window.
+async function play_events(page, steps, pointer_type) {
   await page.evaluate(function (steps, pointer_type) {
     const canvas = document.getElementById('game');
     const box = canvas.getBoundingClientRect();
+    function dispatch(step) {
+      if (!pointer_type) {
+        window.dispatchEvent(new KeyboardEvent(step[1], { code: step[2], key: step[2], bubbles: true, cancelable: true }));
+        return;
+      }
+      const down = step[1] === 'down';
+      canvas.dispatchEvent(new PointerEvent(down ? 'pointerdown' : 'pointerup', {
+        pointerId: step[2], pointerType: pointer_type, isPrimary: step[2] === steps[0][2], bubbles: true,
+        cancelable: true, button: 0, buttons: down ? 1 : 0,
+        clientX: box.left + box.width / 2 + step[2] * 10, clientY: box.top + box.height / 2,
+      }));
+    }
     return new Promise(function (resolve) {
       const started = performance.now();
       let next = 0;
       function send() {
-        while (next < steps.length && performance.now() - started >= steps[next][0]) {
-          const step = steps[next++];
-          const down = step[1] === 'down';
-          canvas.dispatchEvent(new PointerEvent(down ? 'pointerdown' : 'pointerup', {
-            pointerId: step[2], pointerType: pointer_type, isPrimary: step[2] === steps[0][2], bubbles: true,
-            cancelable: true, button: 0, buttons: down ? 1 : 0,
-            clientX: box.left + box.width / 2 + step[2] * 10, clientY: box.top + box.height / 2,
-          }));
-        }
+        while (next < steps.length && performance.now() - started >= steps[next][0])
+          dispatch(steps[next++]);
         if (next < steps.length)
           setTimeout(send, Math.max(0, steps[next][0] - (performance.now() - started)));
         else
@@ -199,7 +206,15 @@ async function play_pointers(page, steps, pointer_type) {
       }
       send();
     });
-  }, steps, pointer_type || 'touch');
+  }, steps, pointer_type);
+}
+
+async function play_pointers(page, steps, pointer_type) {
+  await play_events(page, steps, pointer_type || 'touch');
+}
+
+async function play_keys(page, steps) {
+  await play_events(page, steps, null);
 }
 
 // COUNT touches at RATE a second: one finger (each lifted before the next) or two thumbs in turn
@@ -212,27 +227,6 @@ function touches(count, rate, thumbs) {
     steps.push([i * period, 'down', id], [i * period + (thumbs ? period * 1.5 : period / 2), 'up', id]);
   }
   return steps.sort(function (a, b) { return a[0] - b[0]; });
-}
-
-// Key events sent inside the page, in one call: each step is [milliseconds, 'keydown' or 'keyup', code].
-async function play_keys(page, steps) {
-  await page.evaluate(function (steps) {
-    return new Promise(function (resolve) {
-      const started = performance.now();
-      let next = 0;
-      function send() {
-        while (next < steps.length && performance.now() - started >= steps[next][0]) {
-          const step = steps[next++];
-          window.dispatchEvent(new KeyboardEvent(step[1], { code: step[2], key: step[2], bubbles: true, cancelable: true }));
-        }
-        if (next < steps.length)
-          setTimeout(send, Math.max(0, steps[next][0] - (performance.now() - started)));
-        else
-          resolve();
-      }
-      send();
-    });
-  }, steps);
 }
 
 // Waits until the game has been through its walk-on and the race runs.
@@ -283,14 +277,7 @@ const cases = {
   // The intro as the native game shows it: its picture enlarged eight times, pixel for pixel.
   async intro_picture() {
     await with_game(SITE, null, async function (page) {
-      const shown = await wait_for_picture(page, function (rgba) { return differing_pixels(rgba, INTRO) === 0; },
-        'the intro picture', 5000).catch(async function (error) {
-        const last = await canvas_pixels(page);
-        throw new Error(error.message + ': ' + differing_pixels(last.rgba, INTRO) + ' pixels differ, canvas ' +
-          last.width + 'x' + last.height);
-      });
-      assert.strictEqual(shown.width, WIDTH);
-      assert.strictEqual(shown.height, HEIGHT);
+      await expect_intro_picture(page);
       const style = await page.evaluate(function () {
         const canvas = document.getElementById('game');
         return [getComputedStyle(canvas).imageRendering, canvas.getBoundingClientRect().width,
