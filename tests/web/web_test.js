@@ -1125,8 +1125,8 @@ const cases = {
         await way.press();
         await page.waitForFunction('window.tapsprint.sound_level() === 0', { timeout: LONG, polling: 50 });
         const muted = await page.evaluate('[window.tapsprint.muted, window.tapsprint.mixes, ' +
-          'document.getElementById("sound").textContent, document.getElementById("sound").getAttribute("aria-pressed")]');
-        assert.deepStrictEqual([muted[0], muted[2], muted[3]], [true, 'Sound off', 'true'], way.what);
+          'document.getElementById("sound").textContent]');
+        assert.deepStrictEqual([muted[0], muted[2]], [true, 'Sound on'], way.what + ': the button now brings the sound back');
         await sleep(1000);
         const later = await page.evaluate('[window.tapsprint.mixes, window.tapsprint.sound_level()]');
         assert.ok(later[0] > muted[1], 'the music plays on under ' + way.what);
@@ -1134,7 +1134,7 @@ const cases = {
         await way.press();
         await page.waitForFunction('window.tapsprint.sound_level() > 0.01', { timeout: LONG, polling: 100 });
         assert.deepStrictEqual(await page.evaluate('[window.tapsprint.muted, document.getElementById("sound").textContent]'),
-          [false, 'Sound on'], way.what);
+          [false, 'Sound off'], way.what + ': the button now silences it');
       }
       await page.screenshot({ path: path.join(os.tmpdir(), 'tapsprint-web-sound-button.png') });
     });

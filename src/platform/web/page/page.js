@@ -118,8 +118,8 @@
   const sound_button = document.getElementById('sound');
   function show_muted() {
     game.muted = sound.is_muted();
-    sound_button.textContent = game.muted ? 'Sound off' : 'Sound on';
-    sound_button.setAttribute('aria-pressed', game.muted ? 'true' : 'false');
+    // Like Full screen, the label says what a press does.
+    sound_button.textContent = game.muted ? 'Sound on' : 'Sound off';
   }
   function toggle_muted() {
     sound.set_muted(!sound.is_muted());
