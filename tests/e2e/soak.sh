@@ -88,19 +88,6 @@ wait_walk_on_end() {
   done
 }
 
-# The race has ended: the result blacked out, or the stadium at the finish with the clock standing
-# still. A runner who has coasted to a stop exactly on the line has not crossed it: the race and its
-# clock go on until the next press.
-race_ended() {
-  local later
-  result_blacked_out "$1" && return 0
-  race_at_finish "$1" || return 1
-  sleep 0.3
-  later=$(screenshot race-later)
-  result_blacked_out "$later" && return 0
-  race_at_finish "$later" && [ "$(differing_pixels "$1" "$later" 0 0 80 10)" -eq 0 ]
-}
-
 # From the result (or a race still running) back into a new walk-on: fast taps finish a race
 # that is still on, Space leaves the result once it has turned black (the title comes back and
 # the music restarts), menu moves, then RUN is made sure of and Space starts the next race.
@@ -109,7 +96,7 @@ start_next_race() {
   before=$(races_started)
   require_alive "between races"
   shot=$(screenshot race-state)
-  if ! race_ended "$shot"; then
+  if ! race_over "$shot"; then
     sprint_to_finish
   fi
   wait_for_screen result 60 result_blacked_out
