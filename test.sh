@@ -3,9 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
-# build-asan: AddressSanitizer + UndefinedBehaviorSanitizer; its unit tests run as the test asan.unit_tests of build.
+# build-asan: AddressSanitizer + UndefinedBehaviorSanitizer; its unit tests (all it builds) run as the
+# test asan.unit_tests of build.
 cmake -S . -B build-asan -DBUILD_TESTING=ON -DTAPSPRINT_REQUIRE_TESTS=ON -DTAPSPRINT_SANITIZE=ON
-cmake --build build-asan -j"$(nproc)"
+cmake --build build-asan -j"$(nproc)" --target unit_tests
 cmake -S . -B build -DBUILD_TESTING=ON -DTAPSPRINT_REQUIRE_TESTS=ON -DTAPSPRINT_ASAN_BUILD="$PWD/build-asan"
 cmake --build build -j"$(nproc)"
 cd build

@@ -6,7 +6,8 @@
 # ARCH are that architecture's own Debian packages, downloaded with apt from the archive this machine's
 # apt sources name (a private apt setup in the cache: the machine's apt setup is not touched) and
 # unpacked into a sysroot. The sysroot is kept in OUT_DIR/cache (or TAPSPRINT_DEBIAN_ARCH_CACHE), keyed
-# by the exact packages it holds, so later runs reuse it until the archive changes them.
+# by the exact packages it holds, so later runs reuse it until the archive changes them. Jobs:
+# TAPSPRINT_JOBS (default: the cores).
 # dpkg-buildpackage runs debian/rules as it stands: CMake takes cmake/debian-cross.cmake from
 # CMAKE_TOOLCHAIN_FILE (the sysroot, and qemu for the programs the build runs), and dpkg-shlibdeps
 # finds the libraries' packages in a dpkg database written for the sysroot.
@@ -23,7 +24,7 @@ out=$(cd "${2:-build-$arch}" && pwd)
 cache=${TAPSPRINT_DEBIAN_ARCH_CACHE:-$out/cache}
 mkdir -p "$cache"
 cache=$(cd "$cache" && pwd)
-jobs=$(nproc)
+jobs=${TAPSPRINT_JOBS:-$(nproc)}
 started=$SECONDS
 
 triplet=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null) || die "dpkg knows no architecture $arch"

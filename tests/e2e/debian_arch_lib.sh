@@ -11,17 +11,23 @@ done
 export TAPSPRINT_DEBIAN_ARCH_CACHE=${TAPSPRINT_DEBIAN_ARCH_CACHE:-$TAPSPRINT_BUILD/debian-arch-cache}
 
 # build_arch_package ARCH: builds the package into $TAPSPRINT_BUILD/debian-ARCH with its unit tests run
-# under qemu, and sets ARCH_OUT, ARCH_DEB (the .deb) and ARCH_ROOT (the .deb unpacked).
+# under qemu, and sets ARCH_OUT, ARCH_DEB (the .deb) and ARCH_ROOT (the .deb unpacked). Under ctest the
+# build is the fixture test e2e.debian_ARCH_build, which builds with two jobs while the checks and the
+# game here need one (DEBIAN_ARCH_PREBUILT=1): then its package is taken as it is.
 build_arch_package() {
   local arch=$1 version started
   version=$(dpkg-parsechangelog -l "$TAPSPRINT_SOURCE/debian/changelog" -S Version)
   ARCH_OUT=$TAPSPRINT_BUILD/debian-$arch
-  started=$(now_ms)
-  (cd "$TAPSPRINT_SOURCE" && scripts/build-debian-arch.sh "$arch" "$ARCH_OUT") >"$E2E_WORK/build-$arch.log" 2>&1 ||
-    fail "scripts/build-debian-arch.sh $arch: $(tail -n 40 "$E2E_WORK/build-$arch.log")"
-  note "$(grep -- '^-- ' "$E2E_WORK/build-$arch.log" | tr '\n' ' ')"
-  note "$arch package built in $((($(now_ms) - started) / 1000)) s"
   ARCH_DEB=$ARCH_OUT/tapsprint_${version}_$arch.deb
+  if [ "${DEBIAN_ARCH_PREBUILT:-0}" = 1 ] && [ -f "$ARCH_DEB" ]; then
+    note "the $arch package is the fixture's, in $ARCH_OUT"
+  else
+    started=$(now_ms)
+    (cd "$TAPSPRINT_SOURCE" && scripts/build-debian-arch.sh "$arch" "$ARCH_OUT") >"$E2E_WORK/build-$arch.log" 2>&1 ||
+      fail "scripts/build-debian-arch.sh $arch: $(tail -n 40 "$E2E_WORK/build-$arch.log")"
+    note "$(grep -- '^-- ' "$E2E_WORK/build-$arch.log" | tr '\n' ' ')"
+    note "$arch package built in $((($(now_ms) - started) / 1000)) s"
+  fi
   [ -f "$ARCH_DEB" ] || fail "no $(basename "$ARCH_DEB") in $ARCH_OUT"
   [ "$(dpkg-deb -f "$ARCH_DEB" Architecture)" = "$arch" ] || fail "$(basename "$ARCH_DEB") is not for $arch"
   dpkg-deb -f "$ARCH_DEB" Depends | grep -q 'liballegro4' || fail "the dependencies were not computed from the $arch program"

@@ -126,25 +126,13 @@ EMSCRIPTEN_KEEPALIVE void web_release_all_keys(void)
          queue_event(scancode, 0, FALSE);
 }
 
-/* The shortest period of any installed timer, in timer units; 0 without timers. */
-static long shortest_timer_period(void)
-{
-   long shortest = 0;
-   int i;
-   for (i = 0; i < MAX_TIMERS; i++)
-      if ((_timer_queue[i].proc || _timer_queue[i].param_proc) && _timer_queue[i].speed > 0 &&
-          (shortest == 0 || _timer_queue[i].speed < shortest))
-         shortest = _timer_queue[i].speed;
-   return shortest;
-}
-
 /* Applies the queued events in order. A key changes only once a whole timer period has passed
    since its last change, so that every press and every release is seen by at least one tick:
    a tap shorter than a tick, or one whose press and release arrived together, still counts,
    and so does a quick tap after it. The events after a waiting one wait with it. */
 void web_keyboard_apply_events(void)
 {
-   const long period = shortest_timer_period();
+   const long period = web_timer_shortest_period();
    while (queue_length > 0) {
       const KeyEvent event = event_queue[queue_start];
       if (!key[event.scancode] != !event.down) {

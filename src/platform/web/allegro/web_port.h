@@ -20,6 +20,7 @@ void web_port_yield(void);
 void web_keyboard_apply_events(void);
 void web_timer_advance(void);
 long long web_timer_delivered(void);  /* timer units handed to Allegro since the start */
+long web_timer_shortest_period(void);  /* of the installed timers, in timer units; 0 without timers */
 void web_display_show(void);
 
 #ifdef __cplusplus

@@ -53,6 +53,17 @@ long long web_timer_delivered(void)
    return delivered;
 }
 
+long web_timer_shortest_period(void)
+{
+   long shortest = 0;
+   int i;
+   for (i = 0; i < MAX_TIMERS; i++)
+      if ((_timer_queue[i].proc || _timer_queue[i].param_proc) && _timer_queue[i].speed > 0 &&
+          (shortest == 0 || _timer_queue[i].speed < shortest))
+         shortest = _timer_queue[i].speed;
+   return shortest;
+}
+
 TIMER_DRIVER timer_web = {
    .id = TIMER_WEB,
    .name = empty_string,

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Plays the real game for a long session in a private Xvfb with random real key events, watching for crashes, memory growth and broken walk-on traces.
 #
-# Usage: scripts/soak.sh [BUILD_DIR [SECONDS [SEED]]]   (default: the repository's build, 180 s, a random
-#        seed). Esc is pressed only at the end; the game must then exit 0. E2E_KEEP=1 keeps the files.
+# Usage: tests/e2e/soak.sh [BUILD_DIR [SECONDS [SEED]]]   (default: the repository's build, 180 s, a
+#        random seed). The session ends at the first walk-on's end after SECONDS, and never before two
+#        races are over, so that a whole race and a music restart follow the first one. Esc is pressed
+#        only at the end; the game must then exit 0. E2E_KEEP=1 keeps the files. The suite runs a short
+#        session (test_soak.sh); a stress run is longer: tests/e2e/soak.sh build 1800.
 # Checks: the game never dies; its resident memory grows less than 512 KB from the end of the
 # first race to the end of the run (sampled from /proc every 2 s); every walk-on prints 1..721.
 set -euo pipefail
 
 # The end-to-end toolkit: the build folder from the first argument, the game, display, keys and screens.
-# shellcheck source=../tests/e2e/lib.sh
-source "$(dirname "$0")/../tests/e2e/lib.sh"
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "$(dirname "$0")/lib.sh"
 seconds=${2:-180}
 seed=${3:-$((RANDOM * 32768 + RANDOM))}
 [[ $seconds =~ ^[0-9]+$ && $seed =~ ^[0-9]+$ ]] ||
-  { echo "usage: scripts/soak.sh [BUILD_DIR [SECONDS [SEED]]] (whole numbers)" >&2; exit 2; }
+  { echo "usage: tests/e2e/soak.sh [BUILD_DIR [SECONDS [SEED]]] (whole numbers)" >&2; exit 2; }
 FAIL_CONTEXT="seed $seed"
 growth_limit_kb=512
 walk_on_ticks=721
@@ -132,9 +135,10 @@ wait_for_trace 1 30
 
 baseline_kb=
 races_done=0
+least_races=2
 while true; do
   wait_walk_on_end
-  [ "$(now)" -ge "$seconds" ] && break
+  [ "$(now)" -ge "$seconds" ] && [ "$races_done" -ge "$least_races" ] && break
   play_race
   start_next_race
   races_done=$((races_done + 1))
