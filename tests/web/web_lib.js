@@ -207,8 +207,20 @@ async function go_to_title(page) {
   await wait_for_game_picture(page, shows_title, 'the title');
 }
 
+// Starts the race from the title with press() and waits for the whole walk-on. The title ignores
+// Space until it has seen Space up on one of its ticks; a busy machine can show the title and take
+// the press before its first tick, so a press the title never answered (still the title, no trace,
+// nothing held or waiting) is made again, as a player would.
 async function walk_on(page, press) {
-  await press();
+  const unanswered = 'window.tapsprint.screen === "title" && window.tapsprint.output.length === 0 && ' +
+    '!window.tapsprint.key_down("Space") && window.tapsprint.keys_waiting() === 0';
+  for (let presses = 1; ; presses++) {
+    await press();
+    const answered = await page.waitForFunction('window.tapsprint.output.length > 0 || window.tapsprint.screen !== "title"',
+      { timeout: 5000 }).then(function () { return true; }, function () { return false; });
+    if (answered || presses === 3 || !(await page.evaluate(unanswered)))
+      break;
+  }
   await page.waitForFunction('window.tapsprint.output.length >= 721', { timeout: LONG }).catch(async function () {
     const state = await page.evaluate('JSON.stringify([window.tapsprint.screen, window.tapsprint.output.length, ' +
       'window.tapsprint.key_down && window.tapsprint.key_down("Space"), window.tapsprint.keys_waiting && ' +
