@@ -203,24 +203,21 @@ const INTRO = SITE && bmp_enlarged(path.join(SITE, 'bmp/intro.bmp'));
 const TITLE = SITE && bmp_enlarged(path.join(SITE, 'bmp/title.bmp'));
 
 // The title, once the intro has ended by itself (after 161 ticks): a picture that stays.
+// The title's first picture comes before its first tick, and the title takes Space only once one of
+// its ticks has seen Space up; so, as a player's eye does, this waits a moment longer: until the
+// timer has surely counted ticks (100 ms) and the game's frame loop has since turned twice, which
+// runs them.
 async function go_to_title(page) {
   await wait_for_game_picture(page, shows_title, 'the title');
+  const seen = await page.evaluate('[window.tapsprint.turns, performance.now()]');
+  await page.waitForFunction('window.tapsprint.turns >= ' + (seen[0] + 2) + ' && performance.now() >= ' +
+    (seen[1] + 100), { timeout: LONG });
+  const later = await page.evaluate('window.tapsprint.turns');
+  await page.waitForFunction('window.tapsprint.turns >= ' + (later + 2), { timeout: LONG });
 }
 
-// Starts the race from the title with press() and waits for the whole walk-on. The title ignores
-// Space until it has seen Space up on one of its ticks; a busy machine can show the title and take
-// the press before its first tick, so a press the title never answered (still the title, no trace,
-// nothing held or waiting) is made again, as a player would.
 async function walk_on(page, press) {
-  const unanswered = 'window.tapsprint.screen === "title" && window.tapsprint.output.length === 0 && ' +
-    '!window.tapsprint.key_down("Space") && window.tapsprint.keys_waiting() === 0';
-  for (let presses = 1; ; presses++) {
-    await press();
-    const answered = await page.waitForFunction('window.tapsprint.output.length > 0 || window.tapsprint.screen !== "title"',
-      { timeout: 5000 }).then(function () { return true; }, function () { return false; });
-    if (answered || presses === 3 || !(await page.evaluate(unanswered)))
-      break;
-  }
+  await press();
   await page.waitForFunction('window.tapsprint.output.length >= 721', { timeout: LONG }).catch(async function () {
     const state = await page.evaluate('JSON.stringify([window.tapsprint.screen, window.tapsprint.output.length, ' +
       'window.tapsprint.key_down && window.tapsprint.key_down("Space"), window.tapsprint.keys_waiting && ' +

@@ -16,7 +16,8 @@
   const game = {
     state: 'loading',       // loading, running, ended
     exit_status: null,
-    frames: 0,
+    frames: 0,              // pictures put on the canvas (a picture that did not change is not)
+    turns: 0,               // turns of the game's frame loop: the times it has waited for a frame
     first_frame_at: null,   // performance.now() of the first frame shown
     last_frame_at: null,
     messages: [],           // the game's messages, as shown
@@ -77,6 +78,7 @@
 
   // A hidden page gets no frames, so the game waits there until the player comes back.
   function wait_for_frame(wake_up) {
+    game.turns++;
     window.requestAnimationFrame(function () { wake_up(); });
   }
 
