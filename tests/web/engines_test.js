@@ -13,7 +13,7 @@ const { spawn } = require('node:child_process');
 const {
   SITE, LONG, WIDTH, HEIGHT, INTRO, puppeteer, list_cases, serve, sleep, poll_until, hold_key, trace,
   canvas_pixels, wait_for_game_picture, differing_pixels, wait_for_picture, shows_title, go_to_title,
-  expect_intro_picture, walk_on,
+  expect_intro_picture, expect_esc_ends_game, walk_on,
   sprint_to_result_and_title, expect_walk_on_trace,
 } = require('./web_lib');
 const webdriver = require('./webdriver');
@@ -260,15 +260,7 @@ const CASES = {
   async esc_ends_game(engine) {
     await with_engine(engine, async function (opened) {
       const page = opened.page;
-      await go_to_title(page);
-      await hold_key(page, 'Escape');
-      await page.waitForFunction('window.tapsprint.state === "ended"', { timeout: LONG });
-      const ended = await page.evaluate(function () {
-        return [window.tapsprint.exit_status, window.tapsprint.sound,
-          document.getElementById('panel').hidden, document.getElementById('panel-text').textContent];
-      });
-      assert.deepStrictEqual(ended.slice(0, 3), [0, 'closed', false]);
-      assert.match(ended[3], /The game has ended\.\nReload the page to play again\./);
+      await expect_esc_ends_game(page);
       await opened.screenshot(path.join(os.tmpdir(), 'tapsprint-' + engine + '-ended.png'));
     });
   },

@@ -275,10 +275,24 @@ async function expect_intro_picture(page) {
   assert.strictEqual(shown.height, HEIGHT);
 }
 
+// Esc on the title ends the game: status 0, the sound closed, and the page says how to play again.
+async function expect_esc_ends_game(page) {
+  await go_to_title(page);
+  await hold_key(page, 'Escape');
+  await page.waitForFunction('window.tapsprint.state === "ended"', { timeout: LONG });
+  const ended = await page.evaluate(function () {
+    return [window.tapsprint.exit_status, window.tapsprint.sound,
+      document.getElementById('panel').hidden, document.getElementById('panel-text').textContent];
+  });
+  assert.deepStrictEqual(ended.slice(0, 3), [0, 'closed', false]);
+  assert.match(ended[3], /The game has ended\.\nReload the page to play again\./);
+}
+
 module.exports = {
   SITE, HOLD_MS, TAP_MS, LONG, WIDTH, HEIGHT, INTRO, TITLE, puppeteer, list_cases, serve, sleep, poll_until,
   hold_key, trace, canvas_pixels, game_pixels, bmp_enlarged, wait_for_game_picture, differing_pixels,
-  wait_for_picture, shows_title, mostly_black, go_to_title, expect_intro_picture, walk_on,
+  wait_for_picture, shows_title, mostly_black, go_to_title, expect_intro_picture, expect_esc_ends_game,
+  walk_on,
   sprint_to_result_and_title,
   expect_walk_on_trace,
 };
