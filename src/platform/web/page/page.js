@@ -31,7 +31,7 @@
     layout: null,           // where the controls are: beside, below or over the picture
     sound_output: function () { return window.tapsprint_sound.kind(); },     // worklet, processor, ...
     sound_dry_runs: function () { return window.tapsprint_sound.dry_runs(); },
-    muted: window.tapsprint_sound.is_muted(),
+    get muted() { return window.tapsprint_sound.is_muted(); },  // the output silenced (the M key, the button)
     loaded_bytes: 0,        // of the program and data files, as they arrive
     total_bytes: 0,
     offline: 'none',        // none, kept (a service worker keeps the site), unavailable
@@ -119,7 +119,6 @@
   // back; the music goes on underneath.
   const sound_button = document.getElementById('sound');
   function show_muted() {
-    game.muted = sound.is_muted();
     // Like Full screen, the label says what a press does.
     sound_button.textContent = game.muted ? 'Sound on' : 'Sound off';
   }
