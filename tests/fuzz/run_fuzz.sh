@@ -72,10 +72,10 @@ for program in bmp_header_fuzz bmp_load_fuzz; do
   else
     status=1
     echo "FAIL: $program found an input that crashes, hangs or exhausts memory:"
-    grep -E 'ERROR|SUMMARY|corrupt|Test unit written|deadly signal|timeout|out-of-memory' "$log" | head -n 12
+    grep -E 'ERROR|SUMMARY|corrupt|Test unit written|deadly signal|timeout|out-of-memory' "$log" | sed -n 1,12p || true
     for input in $(grep -o 'Test unit written to .*' "$log" | sed 's/Test unit written to //'); do
       echo "input $input ($(wc -c <"$input") bytes), hex:"
-      od -An -tx1 -v "$input" | head -n 40
+      od -An -tx1 -v "$input" | sed -n 1,40p
     done
   fi
 done

@@ -73,10 +73,10 @@ if timeout -s KILL $((seconds + 300)) "$program" "${options[@]}" "$corpus" "$wor
   grep -E '^#[0-9]+ +DONE|stat::number_of_executed_units' "$log" | tail -n 2
 else
   echo "FAIL: an input passed the check and then crashed, read out of bounds, hung or took too much memory:"
-  grep -E 'ERROR|SUMMARY|runtime error|Test unit written|deadly signal|timeout|out-of-memory|malloc' "$log" | head -n 12
+  grep -E 'ERROR|SUMMARY|runtime error|Test unit written|deadly signal|timeout|out-of-memory|malloc' "$log" | sed -n 1,12p || true
   for input in $(grep -o 'Test unit written to .*' "$log" | sed 's/Test unit written to //'); do
     echo "input $input ($(wc -c <"$input") bytes), first bytes in hex:"
-    od -An -tx1 -v "$input" | head -n 40
+    od -An -tx1 -v "$input" | sed -n 1,40p
   done
   exit 1
 fi
