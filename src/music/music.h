@@ -1,12 +1,7 @@
 // Background music: one tracker module, repeated without end and restarted from the beginning after every race.
 #pragma once
 
-#include <aldumb.h>
-
 #include <cstddef>
-
-extern DUH* music_module;            // xm/bgmusic.xm, or nullptr when it could not be loaded
-extern AL_DUH_PLAYER* music_player;  // the one player streaming the module, or nullptr
 
 constexpr int MUSIC_CHANNELS = 1;           // mono
 constexpr float MUSIC_VOLUME = 0.2f;
@@ -20,11 +15,6 @@ constexpr std::size_t MUSIC_MAX_BYTES = std::size_t(16) * 1024 * 1024;  // a lar
 void init_sound_and_music();
 // Stops the current player, if any, and starts the module again from its first row.
 void restart_music();
-// Stops and releases the current player, if any.
-void stop_music();
-// Stops the current player, if any, and starts the module again from its restart position: where the
-// song goes on after stopping on a speed-0 row, as after its last order.
-void continue_music();
 // Keeps the player's stream fed; called once per frame. Where the song stops on a speed-0 row, the
 // music starts again from the module's restart position, as it does after the song's last order.
 void poll_music();

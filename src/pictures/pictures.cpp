@@ -88,13 +88,6 @@ static BmpVerdict read_bmp_file(const char* path, int min_width, int min_height,
     return verdict;
 }
 
-std::string check_bmp_file(const char* path, int min_width, int min_height)
-{
-    std::vector<unsigned char> bytes;
-    BmpHeaders headers;
-    return read_bmp_file(path, min_width, min_height, bytes, headers).phrase;
-}
-
 // The one sentence about a picture the game cannot use: its name, then the phrase. Refusals that end
 // with the command to type get no full stop to copy with it.
 static std::string picture_sentence(const char* path, const BmpVerdict& verdict)
@@ -127,7 +120,9 @@ BITMAP* make_bitmap(int width, int height, std::string& problem)
     return bitmap;
 }
 
-std::string cut_sprites(BITMAP* sheet)
+// Cuts the sprite families out of a loaded sprite sheet (which the caller then destroys): "" when
+// done, otherwise the sentence saying which sprite found no memory.
+static std::string cut_sprites(BITMAP* sheet)
 {
     std::string problem;
     for (const SpriteFamily& family : sprite_families) {

@@ -26,11 +26,6 @@ extern const PictureFile title_picture_file;       // bmp/title.bmp, 80x60
 extern const PictureFile background_picture_file;  // bmp/background.bmp, 545x60
 extern const PictureFile sprite_sheet_file;        // bmp/spritesheet.bmp, 70x34
 
-// Reads a picture file (only if it is a regular file) and checks it: "" when the game can load it,
-// otherwise what is wrong. A missing, unreadable or odd file gives its own phrase; a missing one
-// says in which folder the game looked.
-std::string check_bmp_file(const char* path, int min_width, int min_height);
-
 // Loads a picture after checking its file. Returns nullptr when it cannot, with problem set to the
 // whole sentence saying why (the picture, what is wrong, what to do), for the start-up to show.
 BITMAP* load_picture(const PictureFile& file, std::string& problem);
@@ -39,10 +34,6 @@ BITMAP* load_picture(const PictureFile& file, std::string& problem);
 // sheet into the sprite families; the sheet itself is released. Returns "" when every picture is
 // there, otherwise the sentence about the first that is not (the pictures before it stay loaded).
 std::string load_pictures();
-
-// Cuts the sprite families out of a loaded sprite sheet (which the caller then destroys): "" when
-// done, otherwise the sentence saying which sprite found no memory.
-std::string cut_sprites(BITMAP* sheet);
 
 // Creates a memory bitmap at the current colour depth. Returns nullptr when memory runs out, with
 // problem set to the sentence saying so.
