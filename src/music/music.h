@@ -4,7 +4,10 @@
 #include <cstddef>
 
 constexpr int MUSIC_CHANNELS = 1;           // mono
+// DUMB's gain: 1.0 is as loud as a well-made module plays without clipping; the tune sits well below.
 constexpr float MUSIC_VOLUME = 0.2f;
+// Samples a channel DUMB renders at once into the sound stream, about 0.19 s at MUSIC_RATE: the
+// more, the rarer (and the longer) the renders poll_music makes.
 constexpr int MUSIC_BUFFER_SAMPLES = 4096;
 constexpr int MUSIC_RATE = 22000;           // output rate in Hz
 constexpr std::size_t MUSIC_MAX_BYTES = std::size_t(16) * 1024 * 1024;  // a larger module is refused

@@ -52,7 +52,8 @@ window.tapsprint_loading = (function () {
     return bytes.buffer;
   }
 
-  // Starts every fetch at once. Returns { files: path -> promise of bytes or null, progress() }.
+  // Starts every fetch at once; on_progress(arrived, total) hears the bytes counted so far. Returns an
+  // object that maps each path to a promise of its bytes (an ArrayBuffer), or of null (fetch_file).
   function fetch_all(paths, on_progress) {
     let total = 0;
     for (const path of paths)
