@@ -1,6 +1,7 @@
 // Background music: one tracker module streamed through DUMB into Allegro's sound output.
 #include "music/music.h"
 
+#include "formats/data_files.h"
 #include "music/xm_check.h"
 #include "music/xm_load.h"
 #include "platform/platform.h"
@@ -15,10 +16,9 @@
 
 // The module and its player, and stop_music and continue_music below, are the game's own: no other
 // part of it names them. Only the tests reach them, through tests/support/music_internals.h.
-DUH* music_module = nullptr;          // xm/bgmusic.xm, or nullptr when it could not be loaded
+DUH* music_module = nullptr;          // MUSIC_PATH's module, or nullptr when it could not be loaded
 AL_DUH_PLAYER* music_player = nullptr;  // the one player streaming the module, or nullptr
 
-static const char* const MUSIC_PATH = "xm/bgmusic.xm";
 static int restart_order = 0;  // where the song goes on after its end
 
 // Reads, checks and loads the module; one line on standard error if it is there but refused.

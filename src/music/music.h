@@ -12,7 +12,7 @@ constexpr int MUSIC_BUFFER_SAMPLES = 4096;
 constexpr int MUSIC_RATE = 22000;           // output rate in Hz
 constexpr std::size_t MUSIC_MAX_BYTES = std::size_t(16) * 1024 * 1024;  // a larger module is refused
 
-// Installs digital sound (one message if that fails) and loads xm/bgmusic.xm if check_xm_bytes
+// Installs digital sound (one message if that fails) and loads MUSIC_PATH's module if check_xm_bytes
 // accepts it; a module that is there but refused (not a regular file, too large, broken) gets one
 // line on standard error and the game stays silent.
 void init_sound_and_music();

@@ -1,6 +1,7 @@
 // The picture catalogue: the picture files, their checked loading and the sprites cut from the sheet.
 #include "pictures/pictures.h"
 
+#include "formats/data_files.h"
 #include "pictures/bmp_check.h"
 #include "pictures/bmp_load.h"
 #include "pictures/bmp_rearrange.h"
@@ -19,10 +20,10 @@ BITMAP* run_frames[SHEET_RUN.count] = {};
 BITMAP* companion_frames[SHEET_COMPANION.count] = {};
 BITMAP* finish_marker = nullptr;
 
-const PictureFile intro_picture_file = {"bmp/intro.bmp", BUFFER_WIDTH, BUFFER_HEIGHT};
-const PictureFile title_picture_file = {"bmp/title.bmp", BUFFER_WIDTH, BUFFER_HEIGHT};
-const PictureFile background_picture_file = {"bmp/background.bmp", BACKGROUND_MIN_WIDTH, BUFFER_HEIGHT};
-const PictureFile sprite_sheet_file = {"bmp/spritesheet.bmp", SHEET_WIDTH, SHEET_HEIGHT};
+const PictureFile intro_picture_file = {INTRO_PICTURE_PATH, BUFFER_WIDTH, BUFFER_HEIGHT};
+const PictureFile title_picture_file = {TITLE_PICTURE_PATH, BUFFER_WIDTH, BUFFER_HEIGHT};
+const PictureFile background_picture_file = {BACKGROUND_PICTURE_PATH, BACKGROUND_MIN_WIDTH, BUFFER_HEIGHT};
+const PictureFile sprite_sheet_file = {SPRITE_SHEET_PATH, SHEET_WIDTH, SHEET_HEIGHT};
 
 // A family of the sheet and the bitmaps its frames are cut into.
 struct SpriteFamily {

@@ -7,9 +7,9 @@
 
 #include <string>
 
-extern BITMAP* intro_image;          // bmp/intro.bmp; its 80x60 top-left corner is the intro screen
-extern BITMAP* title_image;          // bmp/title.bmp; its 80x60 top-left corner is the title screen
-extern BITMAP* background_image;     // bmp/background.bmp; at least 545x60, scrolled by the race
+extern BITMAP* intro_image;          // its 80x60 top-left corner is the intro screen
+extern BITMAP* title_image;          // its 80x60 top-left corner is the title screen
+extern BITMAP* background_image;     // at least 545x60, scrolled by the race
 extern BITMAP* walk_frames[SHEET_WALK.count];            // 7x10 runner in the walk-on: 1-8 walk cycle, 9 set pose
 extern BITMAP* run_frames[SHEET_RUN.count];              // 7x10 runner in the race: 0 standing, 1-8 run cycle
 extern BITMAP* companion_frames[SHEET_COMPANION.count];  // 5x6 starter: 0-3 walk cycle, 4 pistol raised, 5 firing
@@ -21,10 +21,11 @@ struct PictureFile {
     int min_width;
     int min_height;
 };
-extern const PictureFile intro_picture_file;       // bmp/intro.bmp, 80x60
-extern const PictureFile title_picture_file;       // bmp/title.bmp, 80x60
-extern const PictureFile background_picture_file;  // bmp/background.bmp, 545x60
-extern const PictureFile sprite_sheet_file;        // bmp/spritesheet.bmp, 70x34
+// The paths are formats/data_files.h's.
+extern const PictureFile intro_picture_file;       // INTRO_PICTURE_PATH, 80x60
+extern const PictureFile title_picture_file;       // TITLE_PICTURE_PATH, 80x60
+extern const PictureFile background_picture_file;  // BACKGROUND_PICTURE_PATH, 545x60
+extern const PictureFile sprite_sheet_file;        // SPRITE_SHEET_PATH, 70x34
 
 // Loads a picture after checking its file. Returns nullptr when it cannot, with problem set to the
 // whole sentence saying why (the picture, what is wrong, what to do), for the start-up to show.

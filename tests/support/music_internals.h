@@ -6,7 +6,7 @@
 
 #include <aldumb.h>
 
-extern DUH* music_module;            // xm/bgmusic.xm, or nullptr when it could not be loaded
+extern DUH* music_module;            // MUSIC_PATH's module, or nullptr when it could not be loaded
 extern AL_DUH_PLAYER* music_player;  // the one player streaming the module, or nullptr
 
 // Stops and releases the current player, if any.

@@ -3,7 +3,7 @@
 'use strict';
 
 window.tapsprint_loading = (function () {
-  const BLOCK = 8;                      // one game pixel on the 640x480 canvas
+  const BLOCK = window.tapsprint_site.picture.scale;  // one game pixel on the canvas (site-files.js)
   const SKY = 'rgb(20,28,72)';          // the title's colours
   const FRAME = 'rgb(250,250,250)';
   const GROOVE = 'rgb(8,10,30)';
