@@ -25,7 +25,7 @@ for modules in /usr/share/nodejs /usr/lib/nodejs /usr/share/javascript; do
 done
 
 # --- Pictures and music from the Linux build -----------------------------------------------------
-host=$(scripts/host-assets.sh "$out" "$jobs" bmp/intro.bmp xm/bgmusic.xm icons/web/tapsprint-512.png)
+host=$(scripts/host-assets.sh "$out" "$jobs" icons/web/tapsprint-512.png)
 
 # --- Allegro 4.4 and DUMB, built once ------------------------------------------------------------
 prefix=$(scripts/build-libraries.sh web "$cache")

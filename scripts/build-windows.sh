@@ -16,7 +16,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/build-prologue.sh" build-windows.sh cmake
 toolchain=$source_dir/cmake/mingw-w64-x86_64.cmake
 
 # --- Pictures, music and icons from the Linux build ---------------------------------------------
-host=$(scripts/host-assets.sh "$out" "$jobs" bmp/intro.bmp xm/bgmusic.xm icons/hicolor)
+host=$(scripts/host-assets.sh "$out" "$jobs" icons/hicolor)
 
 # --- Allegro 4.4 and DUMB, cross-built once ------------------------------------------------------
 prefix=$(scripts/build-libraries.sh windows "$cache")

@@ -45,7 +45,8 @@ static void set_display()
         set_close_button_callback(close_button_handler);
         return;
     }
-    fail_start_up("Cannot set a 640x480 display at 32-bit colour, neither full screen (" + fullscreen_error +
+    fail_start_up("Cannot set a " + std::to_string(DISPLAY_WIDTH) + "x" + std::to_string(DISPLAY_HEIGHT) +
+                  " display at 32-bit colour, neither full screen (" + fullscreen_error +
                   ") nor in a window (" + std::string(allegro_error) + ").");
 }
 
