@@ -42,10 +42,20 @@ std::string load_sprites_from(BITMAP* sheet)
         save_plain(folder, file->path, file->min_width, file->min_height);
     save_bmp((folder / sprite_sheet_file.path).string().c_str(), sheet, nullptr);
 
+    // The still pictures loaded meanwhile are released, and those the catalogue held come back.
+    BITMAP** const stills[] = {&intro_image, &title_image, &background_image};
+    BITMAP* kept[3];
+    for (int i = 0; i < 3; i++)
+        kept[i] = *stills[i];
     const std::filesystem::path was = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     const std::string problem = load_pictures();
     std::filesystem::current_path(was);
     std::filesystem::remove_all(folder);
+    for (int i = 0; i < 3; i++) {
+        if (*stills[i] != kept[i] && *stills[i])
+            destroy_bitmap(*stills[i]);
+        *stills[i] = kept[i];
+    }
     return problem;
 }

@@ -24,5 +24,5 @@ std::string check_bmp_file(const char* path, int min_width, int min_height);
 
 // The sprites cut from a sheet as the game cuts them: the sheet is saved in a folder of its own
 // beside plain still pictures, and load_pictures reads them all from there. Returns what
-// load_pictures reports ("" when every sprite was cut); the still pictures then are plain ones.
+// load_pictures reports ("" when every sprite was cut); the catalogue's still pictures stay as they were.
 std::string load_sprites_from(BITMAP* sheet);
