@@ -9,7 +9,7 @@ foreach(file include/allegro.h include/aldumb.h lib/liballeg.a lib/libdumb.a lib
     message(FATAL_ERROR "TAPSPRINT_WEB_LIBRARIES has no ${file}: build with scripts/build-web.sh")
   endif()
 endforeach()
-foreach(file bmp/intro.bmp xm/bgmusic.xm icons/web/tapsprint-512.png)
+foreach(file ${TAPSPRINT_DATA_FILES} icons/web/tapsprint-512.png)
   if(NOT EXISTS "${TAPSPRINT_HOST_BUILD}/${file}")
     message(FATAL_ERROR "TAPSPRINT_HOST_BUILD has no ${file}: build the Linux game there first")
   endif()
@@ -52,6 +52,7 @@ function(web_site target)
     ${WEB_PAGE_DIR}/page.js ${WEB_PAGE_DIR}/page.css ${WEB_PAGE_DIR}/loading.js ${WEB_PAGE_DIR}/sound.js
     ${WEB_PAGE_DIR}/sound-worklet.js ${WEB_PAGE_DIR}/manifest.webmanifest)
   set(site_script ${PROJECT_SOURCE_DIR}/cmake/web/site_files.cmake)
+  string(JOIN "," data_files ${TAPSPRINT_DATA_FILES})
   add_custom_target(web_site ALL
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${site}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${site}/licences
@@ -64,10 +65,11 @@ function(web_site target)
     # The icons are the desktop's, drawn by assetgen from the sprite sheet, at the sizes phones ask for.
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${TAPSPRINT_HOST_BUILD}/icons/web ${site}/icons
     COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DVERSION=${PROJECT_VERSION} -DWORKER=${WEB_PAGE_DIR}/sw.js.in
-            -P ${site_script}
+            -DDATA_FILES=${data_files} -DBUFFER_WIDTH=${BUFFER_WIDTH} -DBUFFER_HEIGHT=${BUFFER_HEIGHT}
+            -DDISPLAY_SCALE=${DISPLAY_SCALE} -P ${site_script}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${zip}
     COMMAND ${CMAKE_COMMAND} -E chdir ${site} ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip --mtime=2000-01-01 .
-    DEPENDS ${target} ${page_files} ${WEB_PAGE_DIR}/sw.js.in ${site_script}
+    DEPENDS ${target} ${page_files} ${WEB_PAGE_DIR}/sw.js.in ${site_script} ${PROJECT_SOURCE_DIR}/cmake/data_files.cmake
     COMMENT "Writing ${site} and ${zip}"
     VERBATIM)
 endfunction()

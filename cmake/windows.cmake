@@ -8,7 +8,7 @@ foreach(file include/allegro.h include/aldumb.h lib/liballeg.a lib/libdumb.a lib
     message(FATAL_ERROR "TAPSPRINT_WINDOWS_LIBRARIES has no ${file}: build with scripts/build-windows.sh")
   endif()
 endforeach()
-foreach(file bmp/intro.bmp xm/bgmusic.xm icons/hicolor)
+foreach(file ${TAPSPRINT_DATA_FILES} icons/hicolor)
   if(NOT EXISTS "${TAPSPRINT_HOST_BUILD}/${file}")
     message(FATAL_ERROR "TAPSPRINT_HOST_BUILD has no ${file}: build the Linux game there first")
   endif()

@@ -50,7 +50,9 @@ mkdir -p "$apt_dir/lists/partial" "$apt_dir/none/partial" "$apt_dir/archives"
 : >"$apt_dir/status"  # an empty dpkg database: apt resolves every dependency down to libc
 # shellcheck source=debian-archive.sh
 source "$(dirname "${BASH_SOURCE[0]}")/debian-archive.sh"
-read -r uri suite keyring < <(archive_line | head -n 1) || die "no Debian archive found in this machine's apt sources"
+# The first archive named, its list read whole (a reader that stops early breaks the writer's pipe).
+read -r uri suite keyring <<<"$(archive_line)"
+[ -n "$uri" ] || die "no Debian archive found in this machine's apt sources"
 echo "deb [arch=$arch${keyring:+ signed-by=$keyring}] $uri $suite main" >"$apt_dir/sources.list"
 apt_options=(-o APT::Architecture="$arch" -o APT::Architectures="$arch"
   -o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Allegro 4.4 and DUMB once for the web or Windows build into a prefix keyed by all that decides them.
-# usage (from the repository root): scripts/build-libraries.sh TARGET CACHE_DIR   (TARGET: web or windows)
+# usage (from the repository root): scripts/build-libraries.sh [--print-key] TARGET CACHE_DIR
+#   (TARGET: web or windows; --print-key prints the key alone and builds nothing)
 # Prints the prefix (CACHE_DIR/prefix-<key>: include/, lib/, share/licences/); what it does goes to
 # standard error. Both come from Debian's source packages, fetched and checked against the archive by
 # scripts/fetch-debian-source.sh into TAPSPRINT_DOWNLOADS/sources (default CACHE_DIR/../downloads).
@@ -8,13 +9,21 @@
 # (cmake/windows/*.patch for Windows); DUMB is built by cmake/dumb for both. A later run with the
 # same tarballs, patches, build files and compiler reuses the prefix at once; a changed one builds
 # them again and drops the prefixes of other keys. Jobs: TAPSPRINT_JOBS (default: the cores).
+# Commands whose output is read are read whole: a reader that stops early (head) would end the
+# writer with a broken pipe, a failure under pipefail.
 #   web      emscripten: Allegro's portable sources (cmake/web/allegro) for the browser port in
-#            src/platform/web/allegro, whose configuration headers are part of the key
+#            src/platform/web/allegro, whose configuration headers (every file under its include/,
+#            by name and content) are part of the key
 #   windows  MinGW-w64 (cmake/mingw-w64-x86_64.cmake): Allegro's own build, static, the library alone
 set -euo pipefail
 
 die() { echo "build-libraries.sh: $*" >&2; exit 1; }
-[ $# -eq 2 ] || die "usage: scripts/build-libraries.sh web|windows CACHE_DIR"
+print_key=no
+if [ "${1:-}" = --print-key ]; then
+  print_key=yes
+  shift
+fi
+[ $# -eq 2 ] || die "usage: scripts/build-libraries.sh [--print-key] web|windows CACHE_DIR"
 if [ ! -f CMakeLists.txt ] || [ ! -f cmake/dumb/CMakeLists.txt ]; then
   die "run me from the repository root"
 fi
@@ -34,9 +43,10 @@ windows_files=$source_dir/cmake/windows
 case $target in
   web)
     tools=(emcc emcmake emar)
-    key_files=("$port"/include/allegro/platform/*.h cmake/web/allegro/CMakeLists.txt)
+    key_files=(cmake/web/allegro/CMakeLists.txt)
+    key_folder=$port  # its include/ stands in for what Allegro's own build would write
     own_patches=()
-    compiler_version() { emcc --version | head -n 1; }
+    compiler_version() { first_line emcc --version; }
     run_cmake() { emcmake cmake "$@"; }
     allegro_project() { echo "$source_dir/cmake/web/allegro"; }
     allegro_options=(-DPORT_DIR="$port")
@@ -45,8 +55,9 @@ case $target in
   windows)
     tools=(x86_64-w64-mingw32-gcc-win32 x86_64-w64-mingw32-g++-win32)
     key_files=("$toolchain")
+    key_folder=""
     own_patches=("$windows_files"/allegro-*.patch)
-    compiler_version() { x86_64-w64-mingw32-gcc-win32 --version | head -n 1; }
+    compiler_version() { first_line x86_64-w64-mingw32-gcc-win32 --version; }
     run_cmake() { cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain" "$@"; }
     allegro_project() { echo "$1"; }  # Allegro's own CMake build
     allegro_options=(-DCMAKE_POLICY_VERSION_MINIMUM=3.5 -DSHARED=OFF -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF
@@ -61,6 +72,17 @@ for tool in "${tools[@]}" cmake patch sha256sum tar; do
 done
 
 seconds_since() { echo $((SECONDS - $1)); }
+# The first line of what a command prints, read whole.
+first_line() {
+  local output
+  output=$("$@")
+  echo "${output%%$'\n'*}"
+}
+# Every file under the folder's include/, each by its path there and its content, in a fixed order.
+headers_of() { # FOLDER
+  [ -n "$1" ] || return 0
+  (cd "$1" && find include -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
+}
 
 sources=$(scripts/fetch-debian-source.sh allegro4.4 "$downloads")
 allegro_tarball=$(ls "$sources"/allegro4.4_*.orig.tar.*)
@@ -70,7 +92,12 @@ dumb_tarball=$(ls "$sources"/libdumb_*.orig.tar.*)
 dumb_debian=$(ls "$sources"/libdumb_*.debian.tar.* 2>/dev/null | grep -v '\.missing$' || true)
 # Everything that decides what the libraries become; a change to any of it builds them again.
 key=$( (echo "$target"; cat "$allegro_tarball" "$dumb_tarball" ${allegro_debian:+"$allegro_debian"} ${dumb_debian:+"$dumb_debian"} \
-  "${key_files[@]}" ${own_patches[@]+"${own_patches[@]}"} cmake/dumb/CMakeLists.txt; compiler_version) | sha256sum | cut -c1-16)
+  "${key_files[@]}" ${own_patches[@]+"${own_patches[@]}"} cmake/dumb/CMakeLists.txt; headers_of "$key_folder"
+  compiler_version) | sha256sum | cut -c1-16)
+if [ $print_key = yes ]; then
+  echo "$key"
+  exit 0
+fi
 prefix=$cache/prefix-$key
 
 # Debian's fixes, where the archive has its Debian tarball: the quilt series, in order.

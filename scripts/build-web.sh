@@ -11,24 +11,10 @@
 # build made in OUT_DIR/host. Jobs: TAPSPRINT_JOBS (default: the cores).
 set -euo pipefail
 
-die() { echo "build-web.sh: $*" >&2; exit 1; }
-if [ ! -f CMakeLists.txt ] || [ ! -f cmake/web.cmake ]; then
-  die "run me from the repository root"
-fi
-source_dir=$PWD
-mkdir -p "${1:-build-web}"
-out=$(cd "${1:-build-web}" && pwd)
-cache=${TAPSPRINT_WEB_CACHE:-$out/deps}
-mkdir -p "$cache"
-cache=$(cd "$cache" && pwd)
-# Debian's source packages: the test build folder's download cache when the tests run this.
-export TAPSPRINT_DOWNLOADS=${TAPSPRINT_DOWNLOADS:-$out/downloads}
-export TAPSPRINT_JOBS=${TAPSPRINT_JOBS:-$(nproc)}
-jobs=$TAPSPRINT_JOBS
+# shellcheck source=build-prologue.sh
+source "$(dirname "${BASH_SOURCE[0]}")/build-prologue.sh" build-web.sh cmake/web.cmake TAPSPRINT_WEB_CACHE \
+  "${1:-build-web}" emcc emcmake cmake
 
-for tool in emcc emcmake cmake; do
-  command -v "$tool" >/dev/null || die "missing $tool (scripts/install-deps.sh test installs it)"
-done
 # emcc runs its JavaScript optimiser with node, which must find Debian's acorn module even when
 # the node on the path is not Debian's own.
 for modules in /usr/share/nodejs /usr/lib/nodejs /usr/share/javascript; do
@@ -38,11 +24,8 @@ for modules in /usr/share/nodejs /usr/lib/nodejs /usr/share/javascript; do
   fi
 done
 
-seconds_since() { echo $((SECONDS - $1)); }
-started=$SECONDS
-
 # --- Pictures and music from the Linux build -----------------------------------------------------
-host=$(scripts/host-assets.sh "$out" "$jobs" bmp/intro.bmp xm/bgmusic.xm icons/web/tapsprint-512.png)
+host=$(scripts/host-assets.sh "$out" "$jobs" icons/web/tapsprint-512.png)
 
 # --- Allegro 4.4 and DUMB, built once ------------------------------------------------------------
 prefix=$(scripts/build-libraries.sh web "$cache")

@@ -10,31 +10,13 @@
 # from a Linux build made in OUT_DIR/host. Jobs: TAPSPRINT_JOBS (default: the cores).
 set -euo pipefail
 
-die() { echo "build-windows.sh: $*" >&2; exit 1; }
-if [ ! -f CMakeLists.txt ] || [ ! -f cmake/mingw-w64-x86_64.cmake ]; then
-  die "run me from the repository root"
-fi
-source_dir=$PWD
-mkdir -p "${1:-build-windows}"
-out=$(cd "${1:-build-windows}" && pwd)
-cache=${TAPSPRINT_WINDOWS_CACHE:-$out/deps}
-mkdir -p "$cache"
-cache=$(cd "$cache" && pwd)
-# Debian's source packages: the test build folder's download cache when the tests run this.
-export TAPSPRINT_DOWNLOADS=${TAPSPRINT_DOWNLOADS:-$out/downloads}
-export TAPSPRINT_JOBS=${TAPSPRINT_JOBS:-$(nproc)}
-jobs=$TAPSPRINT_JOBS
+# shellcheck source=build-prologue.sh
+source "$(dirname "${BASH_SOURCE[0]}")/build-prologue.sh" build-windows.sh cmake/mingw-w64-x86_64.cmake \
+  TAPSPRINT_WINDOWS_CACHE "${1:-build-windows}" x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-windres cmake
 toolchain=$source_dir/cmake/mingw-w64-x86_64.cmake
 
-for tool in x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-windres cmake; do
-  command -v "$tool" >/dev/null || die "missing $tool (scripts/install-deps.sh test installs it)"
-done
-
-seconds_since() { echo $((SECONDS - $1)); }
-started=$SECONDS
-
 # --- Pictures, music and icons from the Linux build ---------------------------------------------
-host=$(scripts/host-assets.sh "$out" "$jobs" bmp/intro.bmp xm/bgmusic.xm icons/hicolor)
+host=$(scripts/host-assets.sh "$out" "$jobs" icons/hicolor)
 
 # --- Allegro 4.4 and DUMB, cross-built once ------------------------------------------------------
 prefix=$(scripts/build-libraries.sh windows "$cache")

@@ -21,7 +21,9 @@ mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$out"
 
 # shellcheck source=debian-archive.sh
 source "$(dirname "${BASH_SOURCE[0]}")/debian-archive.sh"
-read -r uri suite keyring < <(archive_line | head -n 1) || die "no Debian archive found in this machine's apt sources"
+# The first archive named, its list read whole (a reader that stops early breaks the writer's pipe).
+read -r uri suite keyring <<<"$(archive_line)"
+[ -n "$uri" ] || die "no Debian archive found in this machine's apt sources"
 options=""
 [ -n "${keyring:-}" ] && options="[signed-by=$keyring] "
 echo "deb-src ${options}$uri $suite main" >"$apt_dir/sources.list"

@@ -4,8 +4,32 @@
 # Installs nothing when everything is already there; uses sudo when not run as root.
 set -euo pipefail
 
-game_packages=(g++ make cmake pkg-config liballegro4-dev libdumb1-dev libaldmb1-dev libpng-dev libx11-dev)
-test_packages=(libgtest-dev libopenmpt-dev xvfb xdotool x11-apps x11-utils imagemagick
+# The build's own packages are debian/control's Build-Depends, read from there so the two never
+# differ: those marked <!nocheck> (the unit tests') go with the tests; debhelper-compat belongs to
+# the package build (debhelper below), and the compiler and make to build-essential, which Debian
+# assumes there.
+control=$(dirname "${BASH_SOURCE[0]}")/../debian/control
+build_depends() { # game | check
+  awk -v want="$1" '
+    /^Build-Depends:/ { on = 1; sub(/^Build-Depends:/, "") }
+    on && /^[^ \t]/ && !/^Build-Depends:/ { on = 0 }
+    on { line = line " " $0 }
+    END {
+      n = split(line, entries, ",")
+      for (i = 1; i <= n; i++) {
+        entry = entries[i]
+        check = entry ~ /<!nocheck>/
+        sub(/^[ \t]+/, "", entry); sub(/[ \t(<].*$/, "", entry)
+        if (entry == "" || entry == "debhelper-compat") continue
+        if ((want == "check") == check) print entry
+      }
+    }' "$control"
+}
+mapfile -t game_packages < <(build_depends game)
+mapfile -t check_packages < <(build_depends check)
+[ ${#game_packages[@]} -gt 0 ] || { echo "install-deps.sh: no Build-Depends in $control" >&2; exit 1; }
+game_packages=(g++ make "${game_packages[@]}")
+test_packages=("${check_packages[@]}" xvfb xdotool x11-apps x11-utils imagemagick
                pulseaudio pulseaudio-utils libasound2-plugins sox procps
                desktop-file-utils appstream lintian dpkg-dev fakeroot file python3-numpy
                build-essential debhelper devscripts

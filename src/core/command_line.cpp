@@ -1,6 +1,7 @@
 // The program's few command-line answers: usage and version, printed before anything starts.
 #include "core/command_line.h"
 
+#include "formats/data_files.h"
 #include "platform/platform.h"
 
 #include <cstring>
@@ -16,9 +17,8 @@ const std::string usage_text =
     "  Up, Down   choose RUN or HELP on the title screen\n"
     "  Esc        quit\n"
     "\n"
-    "The game reads bmp/intro.bmp, bmp/title.bmp, bmp/background.bmp, bmp/spritesheet.bmp and\n"
-    "xm/bgmusic.xm ") +
-    USAGE_SURROUNDINGS +
+    "The game reads ") + INTRO_PICTURE_PATH + ", " + TITLE_PICTURE_PATH + ", " + BACKGROUND_PICTURE_PATH + ", " +
+    SPRITE_SHEET_PATH + " and\n" + MUSIC_PATH + " " + USAGE_SURROUNDINGS +
     "\n"
     "  --help     print this text\n"
     "  --version  print the version\n";

@@ -45,7 +45,8 @@ static void set_display()
         set_close_button_callback(close_button_handler);
         return;
     }
-    fail_start_up("Cannot set a 640x480 display at 32-bit colour, neither full screen (" + fullscreen_error +
+    fail_start_up("Cannot set a " + std::to_string(DISPLAY_WIDTH) + "x" + std::to_string(DISPLAY_HEIGHT) +
+                  " display at 32-bit colour, neither full screen (" + fullscreen_error +
                   ") nor in a window (" + std::string(allegro_error) + ").");
 }
 
@@ -62,6 +63,10 @@ void init_game()
     set_color_depth(32);
     if (install_keyboard() != 0)
         fail_start_up("Cannot use the keyboard.");
+    // The game is played on the keys alone and never reads the mouse. Its driver is installed all
+    // the same: in full screen on Windows it takes the mouse for the game while the game is in
+    // front, so a knocked mouse neither shows the desktop's pointer nor clicks another window.
+    // Without a driver (the web page has none) it fails harmlessly; no cursor is ever drawn.
     install_mouse();
     if (install_timer() != 0 || install_int_ex(tick_handler, BPS_TO_TIMER(TICKS_PER_SECOND)) != 0)
         fail_start_up("Cannot start the timer.");
@@ -92,7 +97,7 @@ void run_screen(const Screen& current)
         poll_music();
         while (pending_ticks > 0) {
             cut_backlog();
-            poll_mouse();
+            poll_mouse();  // keeps a driver that must be polled current; nothing reads it
             if (key[KEY_ESC] || close_button_pressed || termination_requested())
                 quit_requested = true;
             current.tick();

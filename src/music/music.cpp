@@ -1,10 +1,12 @@
 // Background music: one tracker module streamed through DUMB into Allegro's sound output.
 #include "music/music.h"
 
+#include "formats/data_files.h"
 #include "music/xm_check.h"
 #include "music/xm_load.h"
 #include "platform/platform.h"
 
+#include <aldumb.h>
 #include <allegro.h>
 
 #include <cstdio>
@@ -12,10 +14,11 @@
 #include <string>
 #include <vector>
 
-DUH* music_module = nullptr;
-AL_DUH_PLAYER* music_player = nullptr;
+// The module and its player, and stop_music and continue_music below, are the game's own: no other
+// part of it names them. Only the tests reach them, through tests/support/music_internals.h.
+DUH* music_module = nullptr;          // MUSIC_PATH's module, or nullptr when it could not be loaded
+AL_DUH_PLAYER* music_player = nullptr;  // the one player streaming the module, or nullptr
 
-static const char* const MUSIC_PATH = "xm/bgmusic.xm";
 static int restart_order = 0;  // where the song goes on after its end
 
 // Reads, checks and loads the module; one line on standard error if it is there but refused.
@@ -55,6 +58,7 @@ void init_sound_and_music()
     music_module = load_music_module();
 }
 
+// Stops and releases the current player, if any.
 void stop_music()
 {
     if (music_player) {
@@ -69,6 +73,8 @@ void restart_music()
     music_player = start_player(0);
 }
 
+// Stops the current player, if any, and starts the module again from its restart position: where the
+// song goes on after stopping on a speed-0 row, as after its last order.
 void continue_music()
 {
     stop_music();

@@ -158,10 +158,3 @@ BmpVerdict check_bmp_headers(const BmpHeaders& headers, int min_width, int min_h
                                          size_text(min_width, min_height)};
     return {BmpFault::none, ""};
 }
-
-std::string check_bmp_bytes(const unsigned char* data, std::size_t size, int min_width, int min_height)
-{
-    BmpHeaders headers;
-    const BmpVerdict read = read_bmp_headers(data, size, headers);
-    return read.fault != BmpFault::none ? read.phrase : check_bmp_headers(headers, min_width, min_height).phrase;
-}

@@ -75,6 +75,3 @@ BmpVerdict read_bmp_headers(const unsigned char* data, std::size_t size, BmpHead
 // and it is at least min_width x min_height. Only the headers are trusted: sizes are checked
 // against the bytes present.
 BmpVerdict check_bmp_headers(const BmpHeaders& headers, int min_width, int min_height);
-
-// Both in one: "" when the bytes hold a picture the game reads, otherwise what is wrong.
-std::string check_bmp_bytes(const unsigned char* data, std::size_t size, int min_width, int min_height);

@@ -1,6 +1,7 @@
 // The picture catalogue: the picture files, their checked loading and the sprites cut from the sheet.
 #include "pictures/pictures.h"
 
+#include "formats/data_files.h"
 #include "pictures/bmp_check.h"
 #include "pictures/bmp_load.h"
 #include "pictures/bmp_rearrange.h"
@@ -19,10 +20,10 @@ BITMAP* run_frames[SHEET_RUN.count] = {};
 BITMAP* companion_frames[SHEET_COMPANION.count] = {};
 BITMAP* finish_marker = nullptr;
 
-const PictureFile intro_picture_file = {"bmp/intro.bmp", BUFFER_WIDTH, BUFFER_HEIGHT};
-const PictureFile title_picture_file = {"bmp/title.bmp", BUFFER_WIDTH, BUFFER_HEIGHT};
-const PictureFile background_picture_file = {"bmp/background.bmp", BACKGROUND_MIN_WIDTH, BUFFER_HEIGHT};
-const PictureFile sprite_sheet_file = {"bmp/spritesheet.bmp", SHEET_WIDTH, SHEET_HEIGHT};
+const PictureFile intro_picture_file = {INTRO_PICTURE_PATH, BUFFER_WIDTH, BUFFER_HEIGHT};
+const PictureFile title_picture_file = {TITLE_PICTURE_PATH, BUFFER_WIDTH, BUFFER_HEIGHT};
+const PictureFile background_picture_file = {BACKGROUND_PICTURE_PATH, BACKGROUND_MIN_WIDTH, BUFFER_HEIGHT};
+const PictureFile sprite_sheet_file = {SPRITE_SHEET_PATH, SHEET_WIDTH, SHEET_HEIGHT};
 
 // A family of the sheet and the bitmaps its frames are cut into.
 struct SpriteFamily {
@@ -88,13 +89,6 @@ static BmpVerdict read_bmp_file(const char* path, int min_width, int min_height,
     return verdict;
 }
 
-std::string check_bmp_file(const char* path, int min_width, int min_height)
-{
-    std::vector<unsigned char> bytes;
-    BmpHeaders headers;
-    return read_bmp_file(path, min_width, min_height, bytes, headers).phrase;
-}
-
 // The one sentence about a picture the game cannot use: its name, then the phrase. Refusals that end
 // with the command to type get no full stop to copy with it.
 static std::string picture_sentence(const char* path, const BmpVerdict& verdict)
@@ -127,7 +121,9 @@ BITMAP* make_bitmap(int width, int height, std::string& problem)
     return bitmap;
 }
 
-std::string cut_sprites(BITMAP* sheet)
+// Cuts the sprite families out of a loaded sprite sheet (which the caller then destroys): "" when
+// done, otherwise the sentence saying which sprite found no memory.
+static std::string cut_sprites(BITMAP* sheet)
 {
     std::string problem;
     for (const SpriteFamily& family : sprite_families) {

@@ -70,6 +70,6 @@ extern const char* const GRAPHICS_NEEDED;
 
 // The end of the usage's sentence on the files the game reads: where it finds them, and what else
 // of this system it reads (the display, Allegro's configuration file). Its first line follows
-// "xm/bgmusic.xm " on the usage's line; no line of the usage is longer than 90 characters, and it
+// the music's path (MUSIC_PATH) on the usage's line; no line of the usage is longer than 90 characters, and it
 // ends with a line break.
 extern const char* const USAGE_SURROUNDINGS;

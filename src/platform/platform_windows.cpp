@@ -1,4 +1,5 @@
 // The operating system beside Allegro on Windows.
+#include "platform/data_file.h"
 #include "platform/platform.h"
 
 #include <allegro.h>
@@ -22,59 +23,44 @@ static std::string system_message(DWORD code)
     return message;
 }
 
-static std::string size_limit_phrase(std::size_t limit)
+OpenedDataFile open_data_file(const char* path)
 {
-    return "is larger than " + std::to_string(limit / (1024 * 1024)) + " MB";
-}
-
-FileProblem read_data_file(const char* path, std::size_t limit, std::vector<unsigned char>& bytes)
-{
-    bytes.clear();
     const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            return {FileError::missing, "is missing"};
+            return {FileError::missing, "", 0, 0};
         if (error == ERROR_ACCESS_DENIED) {
             // A folder cannot be opened as a file: it is refused for what it is.
             const DWORD attributes = GetFileAttributesA(path);
             if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-                return {FileError::not_regular, "is not a regular file"};
-            return {FileError::permission_denied, "cannot be opened: permission denied"};
+                return {FileError::not_regular, "", 0, 0};
+            return {FileError::permission_denied, "", 0, 0};
         }
-        return {FileError::cannot_open, "cannot be opened: " + system_message(error)};
+        return {FileError::cannot_open, system_message(error), 0, 0};
     }
     BY_HANDLE_FILE_INFORMATION information;
     if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &information) ||
         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         CloseHandle(file);
-        return {FileError::not_regular, "is not a regular file"};
+        return {FileError::not_regular, "", 0, 0};
     }
     const std::uint64_t size = (std::uint64_t(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
-    if (size > limit) {
-        CloseHandle(file);
-        return {FileError::too_large, size_limit_phrase(limit)};
-    }
-    unsigned char chunk[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) {
-            CloseHandle(file);
-            bytes.clear();
-            return {FileError::cannot_read, "cannot be read"};
-        }
-        if (got == 0)
-            break;
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (bytes.size() > limit) {
-            CloseHandle(file);
-            bytes.clear();
-            return {FileError::too_large, size_limit_phrase(limit)};
-        }
-    }
-    CloseHandle(file);
-    return {FileError::none, ""};
+    return {FileError::none, "", reinterpret_cast<DataFileHandle>(file), size};
+}
+
+long read_data_chunk(DataFileHandle file, unsigned char* chunk, std::size_t size)
+{
+    DWORD got = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(file), chunk, DWORD(size), &got, nullptr))
+        return -1;
+    return long(got);
+}
+
+void close_data_file(DataFileHandle file)
+{
+    CloseHandle(reinterpret_cast<HANDLE>(file));
 }
 
 const char* const DATA_FOLDER_ADVICE =

@@ -30,7 +30,7 @@ build_arch_package() {
   fi
   [ -f "$ARCH_DEB" ] || fail "no $(basename "$ARCH_DEB") in $ARCH_OUT"
   [ "$(dpkg-deb -f "$ARCH_DEB" Architecture)" = "$arch" ] || fail "$(basename "$ARCH_DEB") is not for $arch"
-  dpkg-deb -f "$ARCH_DEB" Depends | grep -q 'liballegro4' || fail "the dependencies were not computed from the $arch program"
+  grep -q 'liballegro4' <<<"$(dpkg-deb -f "$ARCH_DEB" Depends)" || fail "the dependencies were not computed from the $arch program"
   ARCH_ROOT=$E2E_WORK/root-$arch
   dpkg-deb -x "$ARCH_DEB" "$ARCH_ROOT"
   file "$ARCH_ROOT/usr/lib/games/tapsprint/tapsprint" >"$E2E_WORK/file-$arch.txt"

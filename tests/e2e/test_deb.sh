@@ -154,9 +154,9 @@ echo "ok: $(wc -l <"$work/tar.list") entries with the usual modes, owned by root
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "The Tap Sprint developers <tapsprint@example.org>" ] ||
   fail "the package's maintainer is $(dpkg-deb -f "$deb" Maintainer)"
-dpkg-deb -f "$deb" Depends | grep -q 'liballegro4' || fail "the dependencies were not computed from the program"
+grep -q 'liballegro4' <<<"$(dpkg-deb -f "$deb" Depends)" || fail "the dependencies were not computed from the program"
 program=$work/contents/usr/lib/games/tapsprint/tapsprint
-file "$program" | grep -q ', stripped' || fail "the program is not stripped"
+grep -q ', stripped' <<<"$(file "$program")" || fail "the program is not stripped"
 
 # Hardening: every protection hardening-check can see in the program. Stack clash probes appear
 # only in functions with frames larger than a page, so the check may find none to look at; the
@@ -170,7 +170,7 @@ done
 grep -qE ' Stack clash protection: (yes|unknown, no -fstack-clash-protection instructions found)' \
   "$work/hardening.txt" || fail "hardening-check finds no stack clash protection"
 dpkg-deb -x "$first/tapsprint-dbgsym_${version}_$arch.deb" "$work/dbgsym"
-debug_file=$(find "$work/dbgsym/usr/lib/debug" -name '*.debug' | head -n 1)
+debug_file=$(find "$work/dbgsym/usr/lib/debug" -name '*.debug' -print -quit)
 [ -n "$debug_file" ] || fail "the debug symbols package holds no .debug file"
 readelf --debug-dump=info "$debug_file" 2>/dev/null | grep 'DW_AT_producer' >"$work/producers.txt" || true
 [ -s "$work/producers.txt" ] || fail "the program's debugging information names no compiler"
@@ -192,7 +192,7 @@ lintian --pedantic --display-info --display-experimental --fail-on error,warning
   fail "lintian found problems in the packages"
 
 # Install it as a user would; replace a copy left installed by an earlier run.
-if dpkg-query -W -f='${db:Status-Status}' tapsprint 2>/dev/null | grep -qx installed; then
+if [ "$(dpkg-query -W -f='${db:Status-Status}' tapsprint 2>/dev/null)" = installed ]; then
   echo "note: tapsprint was already installed; this test reinstalls it and purges it at the end"
 fi
 installed=yes
@@ -201,7 +201,7 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb" >"$work/apt.log" 2>&1 |
 for path in "${package_paths[@]}"; do
   [ -e "$path" ] || fail "$path is missing after the install"
 done
-dpkg -L tapsprint | grep -qx /usr/games/tapsprint || fail "dpkg does not list /usr/games/tapsprint"
+grep -qx /usr/games/tapsprint <<<"$(dpkg -L tapsprint)" || fail "dpkg does not list /usr/games/tapsprint"
 
 start_xvfb
 play /usr/games/tapsprint /usr/share/games/tapsprint
@@ -214,7 +214,7 @@ for path in "${package_paths[@]}"; do
   [ ! -e "$path" ] || fail "$path is left after the purge"
 done
 [ -z "$(dpkg -L tapsprint 2>/dev/null)" ] || fail "dpkg still lists files of tapsprint"
-if dpkg-query -W -f='${db:Status-Status}' tapsprint 2>/dev/null | grep -qvx not-installed; then
+if grep -qvx not-installed <<<"$(dpkg-query -W -f='${db:Status-Status}' tapsprint 2>/dev/null)"; then
   fail "dpkg still knows tapsprint after the purge"
 fi
 echo "PASS: the package builds reproducibly, matches cmake --install, is hardened, passes lintian,"

@@ -125,7 +125,7 @@ for ((i = 0; i < 300; i++)); do
   sleep 0.1
 done
 [ -n "$window" ] || fail "no window of class $window_class was shown within 30 s"
-xwininfo -id "$window" | grep -q 'Width: 640' || fail "the shown window is not the game's 640x480 window"
+grep -q 'Width: 640' <<<"$(xwininfo -id "$window")" || fail "the shown window is not the game's 640x480 window"
 expect_identity "$window" "windowed"
 wait_for_intro windowed || note "windowed: the intro had ended before a screenshot saw it; the title is up"
 stop_holding

@@ -43,7 +43,7 @@ for program in usr/games/tapsprint usr/lib/games/tapsprint/tapsprint; do
   [ -x "$stage/$program" ] || fail "$program is not executable"
 done
 [ "$(head -n 1 "$stage/usr/games/tapsprint")" = "#!/bin/sh" ] || fail "the launcher is not a sh script"
-file "$stage/usr/lib/games/tapsprint/tapsprint" | grep -q ELF || fail "the program is not an ELF executable"
+grep -q ELF <<<"$(file "$stage/usr/lib/games/tapsprint/tapsprint")" || fail "the program is not an ELF executable"
 
 desktop=$stage/usr/share/applications/tapsprint.desktop
 desktop-file-validate "$desktop" || fail "the installed desktop entry is not valid"
@@ -56,10 +56,11 @@ appstreamcli validate --no-net "$stage/usr/share/metainfo/io.github.tapsprint.Ta
 # The man page: gzip without name and time stamp (flag byte 0, time 0), section 6, controls and files.
 man_page=$stage/usr/share/man/man6/tapsprint.6.gz
 [ "$(od -An -tx1 -j3 -N5 "$man_page" | tr -d ' ')" = 0000000000 ] || fail "the man page is not gzipped with -n"
-zcat "$man_page" | grep -q '^\.TH TAPSPRINT 6 ' || fail "the man page is not in section 6"
+zcat "$man_page" >"$work/man.txt"
+grep -q '^\.TH TAPSPRINT 6 ' "$work/man.txt" || fail "the man page is not in section 6"
 for word in Space Up Down Esc bmp/intro.bmp bmp/title.bmp bmp/background.bmp bmp/spritesheet.bmp xm/bgmusic.xm \
   OPTIONS '\-\-help' '\-\-version' .allegrorc digi_card; do
-  zcat "$man_page" | grep -qF -- "$word" || fail "the man page does not mention $word"
+  grep -qF -- "$word" "$work/man.txt" || fail "the man page does not mention $word"
 done
 
 # The icons: the SVG holds the runner as one rect per pixel, and each PNG has the size its folder says.
@@ -86,7 +87,7 @@ version=$(sed -n 's/^project(tapsprint VERSION \([0-9.]*\).*/\1/p' "$source_dir/
 [ "$(env -u DISPLAY "$work/bin/tapsprint" --version)" = "Tap Sprint $version" ] ||
   fail "the launcher does not pass --version on"
 # The build writes the version into the man page and the AppStream metadata: they must name the same one.
-zcat "$man_page" | grep -q "^\.TH TAPSPRINT 6 .*\"Tap Sprint $version\"" ||
+grep -q "^\.TH TAPSPRINT 6 .*\"Tap Sprint $version\"" "$work/man.txt" ||
   fail "the man page does not name version $version"
 grep -q "<release version=\"$version\"" "$stage/usr/share/metainfo/io.github.tapsprint.TapSprint.metainfo.xml" ||
   fail "the AppStream metadata has no release $version"

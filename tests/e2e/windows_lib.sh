@@ -72,7 +72,7 @@ give_priority() {
 windows_message_boxes() {
   local window
   for window in $(xdotool search --onlyvisible --name . 2>/dev/null || true); do
-    xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_NET_WM_WINDOW_TYPE_DIALOG' && echo "$window"
+    grep -q '_NET_WM_WINDOW_TYPE_DIALOG' <<<"$(xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null)" && echo "$window"
   done
   return 0
 }
@@ -83,7 +83,8 @@ windows_message_boxes() {
 dismiss_windows_box() {
   local name=$1 deadline=$(($(now_ms) + $2 * 1000)) box="" i
   while :; do
-    box=$(windows_message_boxes | head -n 1)
+    box=$(windows_message_boxes)
+    box=${box%%$'\n'*}
     [ -n "$box" ] && break
     game_running || fail "the game ended without showing a message box; stderr: $(cat "$GAME_ERR")"
     (($(now_ms) < deadline)) || fail "no message box appeared within $2 s (see $(viewable "$(screenshot "$name-no-box")"))"

@@ -3,6 +3,7 @@
 #include "pictures/bmp_load.h"
 #include "pictures/bmp_rearrange.h"
 #include "formats/little_endian.h"
+#include "picture_checks.h"
 
 #include <allegro.h>
 

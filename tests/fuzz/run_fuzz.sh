@@ -8,9 +8,8 @@
 # The corpus grows in BUILD_DIR/fuzz/corpus from run to run; failing inputs go to BUILD_DIR/fuzz/artifacts.
 set -euo pipefail
 
-here=$(cd "$(dirname "$0")" && pwd)
-seconds=${2:-40}
-build=$(cd "${1:-${TAPSPRINT_BUILD:-$here/../../build}}" && pwd)
+# shellcheck source=fuzz_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fuzz_lib.sh" "$@"
 fuzz_dir="$build/fuzz"
 corpus="$fuzz_dir/corpus"
 artifacts="$fuzz_dir/artifacts"
@@ -64,19 +63,9 @@ options=(-max_total_time="$half" -timeout=10 -rss_limit_mb=2048 -max_len=131072 
 
 status=0
 for program in bmp_header_fuzz bmp_load_fuzz; do
-  log="$fuzz_dir/$program.log"
   echo "fuzzing $program for $half s (seeds: ${#generated[@]} generated pictures and $(($(ls "$seeds" | wc -l) - ${#generated[@]})) small ones)"
-  # The outer bound only matters if the fuzzer itself wedges.
-  if timeout -s KILL $((half + 120)) "$fuzz_dir/$program" "${options[@]}" "$corpus" "$seeds" >"$log" 2>&1; then
-    grep -E '^#[0-9]+ +DONE|stat::number_of_executed_units' "$log" | tail -n 2
-  else
-    status=1
-    echo "FAIL: $program found an input that crashes, hangs or exhausts memory:"
-    grep -E 'ERROR|SUMMARY|corrupt|Test unit written|deadly signal|timeout|out-of-memory' "$log" | head -n 12
-    for input in $(grep -o 'Test unit written to .*' "$log" | sed 's/Test unit written to //'); do
-      echo "input $input ($(wc -c <"$input") bytes), hex:"
-      od -An -tx1 -v "$input" | head -n 40
-    done
-  fi
+  fuzz_run "$fuzz_dir/$program" "$fuzz_dir/$program.log" $((half + 120)) \
+    "$program found an input that crashes, hangs or exhausts memory" 'ERROR|SUMMARY|corrupt' \
+    "${options[@]}" "$corpus" "$seeds" || status=1
 done
 exit $status

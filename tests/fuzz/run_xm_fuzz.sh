@@ -13,10 +13,8 @@
 # zero, allocates more than 64 MB at once, grows the process past 1 GB or plays for over 30 s.
 set -euo pipefail
 
-here=$(cd "$(dirname "$0")" && pwd)
-seconds=${2:-40}
-source_dir=$(cd "$here/../.." && pwd)
-build=$(cd "${1:-${TAPSPRINT_BUILD:-$source_dir/build}}" && pwd)
+# shellcheck source=fuzz_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fuzz_lib.sh" "$@"
 work="$build/fuzz/xm"
 downloads=${TAPSPRINT_DOWNLOADS:-$build/downloads}  # the build folder's download cache
 corpus="$work/corpus"
@@ -68,15 +66,6 @@ log="$work/xm_module_fuzz.log"
 echo "fuzzing the module path for $seconds s (seeds: the game's module and ${#modules[@]} from Debian packages, each also with a short header)"
 options=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=1024 -malloc_limit_mb=64 -max_len=160000
          -print_final_stats=1 -dict="$here/xm.dict" -artifact_prefix="$artifacts/")
-# The outer bound only matters if the fuzzer itself wedges.
-if timeout -s KILL $((seconds + 300)) "$program" "${options[@]}" "$corpus" "$work/seeds" >"$log" 2>&1; then
-  grep -E '^#[0-9]+ +DONE|stat::number_of_executed_units' "$log" | tail -n 2
-else
-  echo "FAIL: an input passed the check and then crashed, read out of bounds, hung or took too much memory:"
-  grep -E 'ERROR|SUMMARY|runtime error|Test unit written|deadly signal|timeout|out-of-memory|malloc' "$log" | head -n 12
-  for input in $(grep -o 'Test unit written to .*' "$log" | sed 's/Test unit written to //'); do
-    echo "input $input ($(wc -c <"$input") bytes), first bytes in hex:"
-    od -An -tx1 -v "$input" | head -n 40
-  done
-  exit 1
-fi
+fuzz_run "$program" "$log" $((seconds + 300)) \
+  "an input passed the check and then crashed, read out of bounds, hung or took too much memory" \
+  'ERROR|SUMMARY|runtime error|malloc' "${options[@]}" "$corpus" "$work/seeds"

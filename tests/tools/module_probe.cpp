@@ -1,6 +1,6 @@
 // module_probe DIR: plays DIR/xm/bgmusic.xm through the game's music code and reports how loud it is.
 #include "module_render.h"
-#include "music/music.h"
+#include "music_internals.h"
 
 #include <allegro.h>
 

@@ -4,6 +4,7 @@
 #include "core/start_up_failure.h"
 #include "bmp_writer.h"
 #include "headless.h"
+#include "picture_checks.h"
 
 #include <gtest/gtest.h>
 

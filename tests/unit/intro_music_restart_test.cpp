@@ -1,7 +1,7 @@
 // The intro's entry forgets the ticks the timer counted while the music started again, not only those before.
 #include "core/game.h"
 #include "headless.h"
-#include "music/music.h"
+#include "music_internals.h"
 #include "screens/screens.h"
 
 #include <gtest/gtest.h>

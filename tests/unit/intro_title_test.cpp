@@ -1,7 +1,8 @@
 // The intro and title screens: key timings, latches and what the title draws.
 #include "headless.h"
 #include "title_view.h"
-#include "music/music.h"
+#include "music_internals.h"
+#include "picture_checks.h"
 #include "music/xm_check.h"
 #include "pictures/pictures.h"
 #include "screens/screens.h"
@@ -222,7 +223,7 @@ TEST_F(Screens, SpritesAreCutFromTheirSheetRegions)
     for (int y = 0; y < sheet->h; y++)
         for (int x = 0; x < sheet->w; x++)
             putpixel(sheet, x, y, makecol(x * 3, y * 6, (x + y) % 2 ? 255 : 0));
-    ASSERT_EQ(cut_sprites(sheet), "");
+    ASSERT_EQ(load_sprites_from(sheet), "");
     const std::vector<SpriteRegion> regions = {
         {"walk 0", walk_frames, 0, 0, 0, 7, 10},       {"walk 9", walk_frames, 9, 63, 0, 7, 10},
         {"run 0", run_frames, 0, 0, 10, 7, 10},        {"run 8", run_frames, 8, 56, 10, 7, 10},

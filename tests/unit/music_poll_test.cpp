@@ -1,6 +1,6 @@
 // The music as the frame loop keeps it going: a song that stops on a speed-0 row goes on from its restart position.
 #include "headless.h"
-#include "music/music.h"
+#include "music_internals.h"
 #include "xm_fixture.h"
 
 #include <gtest/gtest.h>

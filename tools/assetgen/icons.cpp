@@ -1,6 +1,7 @@
 // The icon generator: the runner from the sprite sheet on a rounded track scene, as an SVG and as PNGs.
 #include "assetgen.h"
 
+#include "formats/data_files.h"
 #include "formats/layout.h"
 
 #include <allegro.h>
@@ -215,7 +216,7 @@ bool make_icons(const std::string& out_dir)
     Grid grid;
     Mask opaque{};
     paint_scene(grid);
-    if (!paint_runner(out_dir + "/bmp/spritesheet.bmp", grid, opaque))
+    if (!paint_runner(out_dir + "/" + SPRITE_SHEET_PATH, grid, opaque))
         return false;
     const std::string hicolor = out_dir + "/icons/hicolor";
     bool ok = write_file(hicolor + "/scalable/apps", "tapsprint.svg", make_svg(grid, opaque));

@@ -1,4 +1,4 @@
-// assetgen ASSETS_DIR OUT_DIR: writes OUT_DIR/bmp/*.bmp and OUT_DIR/xm/bgmusic.xm.
+// assetgen ASSETS_DIR OUT_DIR: writes the game's pictures and music (formats/data_files.h) under OUT_DIR.
 #include "assetgen.h"
 
 #include <cstdio>

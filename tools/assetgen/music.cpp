@@ -4,6 +4,8 @@
 #include "music_synth.h"
 #include "music_xm.h"
 
+#include "formats/data_files.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -125,5 +127,5 @@ bool make_music(const std::string& assets_dir, const std::string& out_dir)
         std::fprintf(stderr, "assetgen: cannot create %s: %s\n", xm_dir.c_str(), failure.message().c_str());
         return false;
     }
-    return write_file(xm_dir + "/bgmusic.xm", write_xm(compile_score(score)));
+    return write_file(out_dir + "/" + MUSIC_PATH, write_xm(compile_score(score)));
 }

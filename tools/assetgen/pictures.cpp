@@ -2,6 +2,7 @@
 #include "assetgen.h"
 #include "pictures_draw.h"
 
+#include "formats/data_files.h"
 #include "formats/layout.h"
 
 #include <cerrno>
@@ -120,9 +121,9 @@ bool make_pictures(const std::string& assets_dir, const std::string& out_dir)
         !load_map(assets_dir, "letters.txt", maps.letters))
         return false;
 
-    bool ok = save_picture(draw_sprite_sheet(assets_dir), bmp_dir + "/spritesheet.bmp");
-    ok = ok && save_picture(draw_background(maps), bmp_dir + "/background.bmp");
-    ok = ok && save_picture(draw_intro(maps), bmp_dir + "/intro.bmp");
-    ok = ok && save_picture(draw_title(maps), bmp_dir + "/title.bmp");
+    bool ok = save_picture(draw_sprite_sheet(assets_dir), out_dir + "/" + SPRITE_SHEET_PATH);
+    ok = ok && save_picture(draw_background(maps), out_dir + "/" + BACKGROUND_PICTURE_PATH);
+    ok = ok && save_picture(draw_intro(maps), out_dir + "/" + INTRO_PICTURE_PATH);
+    ok = ok && save_picture(draw_title(maps), out_dir + "/" + TITLE_PICTURE_PATH);
     return ok;
 }

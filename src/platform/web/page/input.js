@@ -3,8 +3,8 @@
 'use strict';
 
 window.tapsprint_input = (function () {
-  const GAME_WIDTH = 80;
-  const GAME_HEIGHT = 60;
+  const GAME_WIDTH = window.tapsprint_site.picture.width;  // the game's picture (site-files.js)
+  const GAME_HEIGHT = window.tapsprint_site.picture.height;
   const MARGIN = 8;          // between the window's edge, the controls and the picture, in CSS pixels
   const ARROW_SIZE = 48;     // each touch arrow's side (page.css)
   // Keys the browser would otherwise use to scroll or move the focus.

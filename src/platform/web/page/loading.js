@@ -3,7 +3,7 @@
 'use strict';
 
 window.tapsprint_loading = (function () {
-  const BLOCK = 8;                      // one game pixel on the 640x480 canvas
+  const BLOCK = window.tapsprint_site.picture.scale;  // one game pixel on the canvas (site-files.js)
   const SKY = 'rgb(20,28,72)';          // the title's colours
   const FRAME = 'rgb(250,250,250)';
   const GROOVE = 'rgb(8,10,30)';
@@ -52,7 +52,8 @@ window.tapsprint_loading = (function () {
     return bytes.buffer;
   }
 
-  // Starts every fetch at once. Returns { files: path -> promise of bytes or null, progress() }.
+  // Starts every fetch at once; on_progress(arrived, total) hears the bytes counted so far. Returns an
+  // object that maps each path to a promise of its bytes (an ArrayBuffer), or of null (fetch_file).
   function fetch_all(paths, on_progress) {
     let total = 0;
     for (const path of paths)

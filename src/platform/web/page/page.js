@@ -4,7 +4,7 @@
 'use strict';
 
 (function () {
-  const DATA_FILES = ['bmp/intro.bmp', 'bmp/title.bmp', 'bmp/background.bmp', 'bmp/spritesheet.bmp', 'xm/bgmusic.xm'];
+  const DATA_FILES = window.tapsprint_site.data_files;  // as the build wrote them (site-files.js)
 
   const canvas = document.getElementById('game');
   const drawing = canvas.getContext('2d', { alpha: false });
