@@ -8,7 +8,6 @@
 
 #include <atomic>
 
-constexpr int TICKS_PER_SECOND = 30;  // logic ticks per second; every duration is counted in these
 constexpr int MAX_BACKLOG_TICKS = 2 * TICKS_PER_SECOND;  // a longer backlog of pending ticks is cut to this
 
 // A screen is four operations, run by run_screen. A screen never chooses what runs next: it only

@@ -3,7 +3,6 @@
 
 #include "core/game.h"
 #include "music/music.h"
-#include "screens/race.h"
 #include "screens/screens.h"
 
 #include <algorithm>
@@ -87,7 +86,7 @@ std::uint32_t picture_checksum()
 // The runner's sprite as the race shows it now: its family and frame.
 std::string runner_pose()
 {
-    const RaceState& race = race_state;
+    const RaceState& race = current_race();
     switch (race.phase) {
     case RacePhase::pre_race:
         return "walk " + std::to_string(race.runner.frame);
@@ -105,9 +104,9 @@ std::vector<std::string> events_of_tick(RacePhase phase_before)
 {
     std::vector<std::string> events;
     const bool race = player.screen == &race_screen;
-    if (race && race_state.phase == RacePhase::pre_race && race_state.phase_ticks == WALK_ON_TICKS + 1)
+    if (race && current_race().phase == RacePhase::pre_race && current_race().phase_ticks == WALK_ON_TICKS + 1)
         events.push_back("walk-on ends");
-    if (race && phase_before != RacePhase::finished && race_state.phase == RacePhase::finished)
+    if (race && phase_before != RacePhase::finished && current_race().phase == RacePhase::finished)
         events.push_back("finish");
     if (!player.quit_before_tick && quit_requested)
         events.push_back("quit");
@@ -166,7 +165,7 @@ const TickSource replay_ticks = {replay_tick_due, replay_next_input, replay_tick
 
 void replay_tick(const TickInput& input)
 {
-    const RacePhase phase_before = race_state.phase;
+    const RacePhase phase_before = current_race().phase;
     player.screen->tick(input);
     player.screen_ticks++;
     const std::size_t index = player.next++;
@@ -266,10 +265,10 @@ Replay read_replay(const std::string& text)
 std::string replay_value_now(const std::string& kind)
 {
     if (kind == "time")
-        return "time " + race_time_text(race_state.race_ticks);
+        return "time " + race_time_text(current_race().race_ticks);
     if (kind == "distance") {
         std::ostringstream text;
-        text << race_state.distance;
+        text << current_race().distance;
         return "distance " + text.str();
     }
     if (kind == "pose")
@@ -290,7 +289,7 @@ std::string play_replay(const Replay& replay)
     player = Player{};
     player.replay = &replay;
     quit_requested = false;
-    race_state = RaceState{};  // a fresh run of the program: nothing kept from an earlier race
+    forget_earlier_races();  // a fresh run of the program: nothing kept from an earlier race
     run_through_replay(intro_screen, "intro");
     while (!quit_requested && player.parted.empty() && player.next < replay.ticks.size()) {
         run_through_replay(title_screen, "title");

@@ -1,7 +1,6 @@
 // Property tests: random key sequences through the title and the race, run by the real frame loop, keep the game's invariants.
 #include "headless.h"
 #include "title_view.h"
-#include "screens/race.h"
 #include "screens/screens.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +82,7 @@ TickInput choose_next_keys()
     Player& p = session.player;
     const int next_tick = session.ticks + 1;
     bool space;
-    if (p.determined_after && race_state.phase == RacePhase::running && session.running_ticks >= p.determined_after)
+    if (p.determined_after && current_race().phase == RacePhase::running && session.running_ticks >= p.determined_after)
         space = next_tick % 2 == 0;
     else if (p.tap_period)
         space = next_tick % p.tap_period < p.tap_down_ticks;
@@ -207,14 +206,14 @@ void checked_race_enter()
 {
     race_screen.enter();
     session.running_ticks = 0;
-    if (race_state.phase != RacePhase::pre_race || race_state.phase_ticks != 0 || race_state.distance != 0.0f || race_state.race_over)
+    if (current_race().phase != RacePhase::pre_race || current_race().phase_ticks != 0 || current_race().distance != 0.0f || current_race().race_over)
         fail("the race does not start from the walk-on at distance 0");
 }
 
 bool checked_race_is_finished()
 {
     const bool finished = race_screen.is_finished();
-    if (finished != (quit_requested || race_state.race_over))
+    if (finished != (quit_requested || current_race().race_over))
         fail("the race's is_finished disagrees with quit_requested and race_over");
     return finished || session.failed;
 }
@@ -259,12 +258,12 @@ void checked_race_tick(const TickInput& input)
 {
     session.ticks++;
     check_quit_flag();
-    const RaceState before = race_state;
+    const RaceState before = current_race();
     const bool space_down = input.space;
     race_screen.tick(input);
-    if (race_state.phase == RacePhase::running)
+    if (current_race().phase == RacePhase::running)
         session.running_ticks++;
-    check_race_step(before, race_state, space_down);
+    check_race_step(before, current_race(), space_down);
 }
 
 void checked_race_draw()
@@ -316,7 +315,7 @@ void play_session(unsigned seed, int& races_finished)
             break;
         races++;
         run_screen(checked_race, random_ticks);
-        if (race_state.race_over)
+        if (current_race().race_over)
             races_finished++;
     }
     const std::string trace = ::testing::internal::GetCapturedStdout();
