@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/game.h"  // back_buffer
-#include "screens/race_rules.h"
-#include "screens/title_rules.h"
+#include "rules/race_rules.h"
+#include "rules/title_rules.h"
 
 // The intro picture.
 void draw_intro();

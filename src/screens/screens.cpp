@@ -4,7 +4,7 @@
 #include "music/music.h"
 #include "platform/platform.h"
 #include "screens/draw.h"
-#include "screens/intro_rules.h"
+#include "rules/intro_rules.h"
 
 // Each screen's state, changed only by its rules.
 static IntroState intro;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/game.h"
-#include "screens/race_rules.h"
+#include "rules/race_rules.h"
 
 extern const Screen intro_screen;  // still picture that starts the music; skippable from its 31st tick
 extern const Screen title_screen;  // title picture with the RUN / HELP selection

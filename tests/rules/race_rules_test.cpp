@@ -1,5 +1,5 @@
 // The race rules tick by tick: the walk-on script, the sprint and the result display, fed input records.
-#include "screens/race_rules.h"
+#include "rules/race_rules.h"
 
 #include <gtest/gtest.h>
 

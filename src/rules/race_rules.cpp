@@ -1,5 +1,5 @@
 // The race rules: the scripted walk-on, the Space-driven sprint and the result display.
-#include "screens/race_rules.h"
+#include "rules/race_rules.h"
 
 #include <algorithm>
 #include <sstream>

@@ -1,5 +1,5 @@
 // The title's rules: a fresh Up or Down moves the selection; Space, once released, starts a race from RUN.
-#include "screens/title_rules.h"
+#include "rules/title_rules.h"
 
 void enter_title(TitleState& title)
 {

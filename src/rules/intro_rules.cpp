@@ -1,5 +1,5 @@
 // The intro's rules: the splash picture that starts the music, skippable with Space after a second.
-#include "screens/intro_rules.h"
+#include "rules/intro_rules.h"
 
 constexpr int INTRO_SKIP_AFTER = TICKS_PER_SECOND;       // Space counts from the 31st tick
 constexpr int INTRO_LENGTH = 16 * TICKS_PER_SECOND / 3;  // ends by itself on the 161st tick
