@@ -91,8 +91,13 @@ TickInput sample_tick_input()
     input.space = key[KEY_SPACE] != 0;
     input.up = key[KEY_UP] != 0;
     input.down = key[KEY_DOWN] != 0;
-    input.quit = key[KEY_ESC] || close_button_pressed || termination_requested();
+    input.quit = key[KEY_ESC] || asked_to_close();
     return input;
+}
+
+bool asked_to_close()
+{
+    return close_button_pressed || termination_requested();
 }
 
 static bool live_tick_due()

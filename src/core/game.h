@@ -35,6 +35,10 @@ void tick_handler();
 // termination signal. The one place the game reads its inputs; live_ticks asks it once per tick.
 TickInput sample_tick_input();
 
+// The window's close button was pressed or a termination was requested: the desktop asks the game
+// to end, whatever source its keys come from (a replay ends on it too).
+bool asked_to_close();
+
 // The timer's pending_ticks (a backlog of more than MAX_BACKLOG_TICKS cut to that many), each
 // tick's input from sample_tick_input; it never ends.
 extern const TickSource live_ticks;

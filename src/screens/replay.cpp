@@ -241,7 +241,7 @@ TickInput replay_next_input()
     input.space = tick.space;
     input.up = tick.up;
     input.down = tick.down;
-    input.quit = tick.esc;
+    input.quit = tick.esc || asked_to_close();  // the desktop can end a replay, which then parts from its file
     return input;
 }
 
@@ -295,6 +295,7 @@ struct Recorder {
 
 Recorder recorder;
 
+// Every line goes out at once, so that a crash keeps the game up to the last change of keys.
 void write_run()
 {
     if (recorder.run_length == 0)
@@ -303,6 +304,7 @@ void write_run()
         std::fprintf(recorder.out, "%s\n", recorder.run_word.c_str());
     else
         std::fprintf(recorder.out, "%s x%ld\n", recorder.run_word.c_str(), recorder.run_length);
+    std::fflush(recorder.out);
     recorder.run_length = 0;
 }
 

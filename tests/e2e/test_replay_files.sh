@@ -71,6 +71,16 @@ wait_for_window 60
 expect_exit 0 120
 expect_walk_on_traces 1
 
+# The desktop can end a replay (here a termination signal): the game quits where the file does not.
+note "a replay ended by SIGTERM"
+GAME_ARGS=(--replay "$REPLAYS/tap_every_other_tick.replay")
+start_game replay-terminated "$TAPSPRINT_BUILD"
+wait_for_trace 30 60
+kill -TERM "$(game_process)"
+expect_exit 1 20
+grep -qE 'parts from the game: tick [0-9]+ \(race tick [0-9]+, line [0-9]+\): the game says "quit", the file does not\.' \
+  "$GAME_ERR" || fail "a replay ended by SIGTERM does not say so: $(grep -v '^ALSA' "$GAME_ERR")"
+
 # Files the game parts from: status 1 and the sentence the unit replays print.
 note "files the game parts from"
 printf -- '- x161\n= intro ends\n' >"$files/only-the-intro"
