@@ -2,6 +2,7 @@
 # (a header of a layer below) or fails for that header alone (a header of a layer above, or beside).
 # Usage: check_include.sh COMPILER "FOLDER;FOLDER;..." HEADER compiles|fails
 set -euo pipefail
+export LC_ALL=C  # the compiler's messages in English, as they are read below
 compiler=$1 folders=$2 header=$3 expected=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
