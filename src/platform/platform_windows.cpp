@@ -1,6 +1,8 @@
 // The operating system beside Allegro on Windows.
 #include "platform/platform.h"
 
+#include "platform/pad_device.h"
+
 #include <allegro.h>
 #include <winalleg.h>
 
@@ -163,6 +165,7 @@ void after_frame_shown()
 {
 }
 
-void screen_started(const char*)
+void screen_started(const char* name)
 {
+    pad_screen_started(name);
 }
