@@ -85,18 +85,55 @@ static void cut_backlog()
         pending_ticks -= backlog - MAX_BACKLOG_TICKS;
 }
 
-void run_screen(const Screen& current)
+TickInput sample_tick_input()
 {
+    TickInput input;
+    input.space = key[KEY_SPACE] != 0;
+    input.up = key[KEY_UP] != 0;
+    input.down = key[KEY_DOWN] != 0;
+    input.quit = key[KEY_ESC] || close_button_pressed || termination_requested();
+    return input;
+}
+
+static bool live_tick_due()
+{
+    if (pending_ticks <= 0)
+        return false;
+    cut_backlog();
+    return true;
+}
+
+static TickInput live_next_input()
+{
+    return sample_tick_input();
+}
+
+static void live_tick_done()
+{
+    pending_ticks--;
+}
+
+static bool live_ended()
+{
+    return false;
+}
+
+const TickSource live_ticks = {live_tick_due, live_next_input, live_tick_done, live_ended};
+
+void run_screen(const Screen& current, const TickSource& source)
+{
+    if (source.ended())
+        return;
     current.enter();
-    while (!current.is_finished()) {
+    while (!current.is_finished() && !source.ended()) {
         poll_music();
-        while (pending_ticks > 0) {
-            cut_backlog();
-            poll_mouse();
-            if (key[KEY_ESC] || close_button_pressed || termination_requested())
+        while (source.tick_due()) {
+            poll_mouse();  // installed and polled on every tick, never read
+            const TickInput input = source.next_input();
+            if (input.quit)
                 quit_requested = true;
-            current.tick();
-            pending_ticks--;
+            current.tick(input);
+            source.tick_done();
         }
         current.draw();
         stretch_blit(back_buffer, screen, 0, 0, BUFFER_WIDTH, BUFFER_HEIGHT, 0, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT);

@@ -28,12 +28,12 @@ static bool intro_is_finished()
     return quit_requested || intro.done;
 }
 
-static void intro_tick()
+static void intro_tick(const TickInput& input)
 {
     intro.ticks++;
     if (intro.ticks > INTRO_LENGTH)
         intro.done = true;
-    else if (intro.ticks > INTRO_SKIP_AFTER && key[KEY_SPACE])
+    else if (intro.ticks > INTRO_SKIP_AFTER && input.space)
         intro.done = true;
 }
 

@@ -104,10 +104,10 @@ static void walk_on_tick(RaceState& race)
 }
 
 // One tick of the sprint: decay, a fresh press, movement, the finish and the run cycle.
-static void running_tick(RaceState& race)
+static void running_tick(RaceState& race, bool space)
 {
     race.boost = std::max(race.boost - DECAY, 0.0f);
-    if (key[KEY_SPACE]) {
+    if (space) {
         if (!race.space_latch) {
             race.boost = race.boost + PRESS_BOOST;
             race.speed = std::max(race.speed, START_SPEED);
@@ -137,16 +137,16 @@ static void running_tick(RaceState& race)
     race.race_ticks = race.race_ticks + 1.0f;
 }
 
-static void result_tick(RaceState& race)
+static void result_tick(RaceState& race, bool space)
 {
     race.phase_ticks++;
     if (race.phase_ticks > RESULT_SET_POSE_AFTER)
         race.runner.frame = SET_POSE;
-    if (race.phase_ticks > RESULT_SPACE_DELAY && key[KEY_SPACE])
+    if (race.phase_ticks > RESULT_SPACE_DELAY && space)
         race.race_over = true;
 }
 
-static void race_tick()
+static void race_tick(const TickInput& input)
 {
     RaceState& race = race_state;
     if (race.phase == RacePhase::pre_race && race.phase_ticks > WALK_ON_TICKS)
@@ -156,10 +156,10 @@ static void race_tick()
         walk_on_tick(race);
         break;
     case RacePhase::running:
-        running_tick(race);
+        running_tick(race, input.space);
         break;
     case RacePhase::finished:
-        result_tick(race);
+        result_tick(race, input.space);
         break;
     }
 }

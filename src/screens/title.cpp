@@ -33,9 +33,9 @@ static bool title_is_finished()
 }
 
 // A fresh press of a menu key toggles the selection; a held key waits for its release.
-static void read_menu_key(int scancode, bool& latch)
+static void read_menu_key(bool down, bool& latch)
 {
-    if (!key[scancode]) {
+    if (!down) {
         latch = false;
     } else if (!latch) {
         title.menu_selection = (title.menu_selection + 1) % ENTRY_COUNT;
@@ -43,11 +43,11 @@ static void read_menu_key(int scancode, bool& latch)
     }
 }
 
-static void title_tick()
+static void title_tick(const TickInput& input)
 {
-    read_menu_key(KEY_UP, title.up_latch);
-    read_menu_key(KEY_DOWN, title.down_latch);
-    if (!key[KEY_SPACE])
+    read_menu_key(input.up, title.up_latch);
+    read_menu_key(input.down, title.down_latch);
+    if (!input.space)
         title.space_latch = false;
     else if (!title.space_latch && title.menu_selection == RUN_ENTRY)
         title.done = true;

@@ -51,6 +51,7 @@ struct Player {
     std::size_t next = 0;            // the file's next tick
     int screen_ticks = 0;            // ticks of the current screen so far
     bool quit_before_tick = false;   // quit_requested before the frame loop looked at this tick's Esc
+    bool tick_taken = false;         // this frame's one tick has been given
     std::string parted;              // where the game and the file parted; "" while they agree
 };
 
@@ -121,7 +122,7 @@ void replay_enter()
     player.screen->enter();
 }
 
-// Called once a frame: puts the file's next keys in key[] and queues the one tick that reads them.
+// Called once a frame: the screen goes on while the file has ticks for it.
 bool replay_is_finished()
 {
     if (!player.parted.empty() || player.screen->is_finished())
@@ -131,20 +132,42 @@ bool replay_is_finished()
              " screen goes on after its tick " + std::to_string(player.screen_ticks));
         return true;
     }
-    const ReplayTick& tick = player.replay->ticks[player.next];
-    key[KEY_SPACE] = tick.space;
-    key[KEY_UP] = tick.up;
-    key[KEY_DOWN] = tick.down;
-    key[KEY_ESC] = tick.esc;
-    player.quit_before_tick = quit_requested;
-    pending_ticks = 1;
+    player.tick_taken = false;
     return false;
 }
 
-void replay_tick()
+// One tick a frame, its input the file's keys for it.
+bool replay_tick_due()
+{
+    return !player.tick_taken && player.parted.empty() && player.next < player.replay->ticks.size();
+}
+
+TickInput replay_next_input()
+{
+    const ReplayTick& tick = player.replay->ticks[player.next];
+    player.tick_taken = true;
+    player.quit_before_tick = quit_requested;
+    TickInput input;
+    input.space = tick.space;
+    input.up = tick.up;
+    input.down = tick.down;
+    input.quit = tick.esc;
+    return input;
+}
+
+void replay_tick_done() {}
+
+bool replay_ended()
+{
+    return !player.parted.empty();
+}
+
+const TickSource replay_ticks = {replay_tick_due, replay_next_input, replay_tick_done, replay_ended};
+
+void replay_tick(const TickInput& input)
 {
     const RacePhase phase_before = race_state.phase;
-    player.screen->tick();
+    player.screen->tick(input);
     player.screen_ticks++;
     const std::size_t index = player.next++;
     const std::vector<std::string> game = events_of_tick(phase_before);
@@ -181,7 +204,7 @@ void run_through_replay(const Screen& screen, const char* name)
 {
     player.screen = &screen;
     player.screen_name = name;
-    run_screen(replay_screen);
+    run_screen(replay_screen, replay_ticks);
 }
 
 }  // namespace
@@ -267,7 +290,6 @@ std::string play_replay(const Replay& replay)
     player = Player{};
     player.replay = &replay;
     quit_requested = false;
-    pending_ticks = 0;
     race_state = RaceState{};  // a fresh run of the program: nothing kept from an earlier race
     run_through_replay(intro_screen, "intro");
     while (!quit_requested && player.parted.empty() && player.next < replay.ticks.size()) {
@@ -280,9 +302,6 @@ std::string play_replay(const Replay& replay)
              "): the file goes on, the game has ended");
     if (player.parted.empty() && !quit_requested && player.screen != &race_screen)
         part("the file ends before a race does");
-    for (int scancode : {KEY_SPACE, KEY_UP, KEY_DOWN, KEY_ESC})
-        key[scancode] = 0;
     quit_requested = false;
-    pending_ticks = 0;
     return player.parted;
 }

@@ -55,8 +55,9 @@ TEST_F(Screens, IntroEndsOnItsTickForEachKeyTiming)
         EXPECT_FALSE(intro_screen.is_finished()) << "entering the intro starts it again";
         int ended = 0;
         for (int t = 1; t <= 200 && !ended; t++) {
-            key[KEY_SPACE] = (c.space_from && t >= c.space_from && t <= c.space_to) ? 1 : 0;
-            intro_screen.tick();
+            TickInput input;
+            input.space = c.space_from && t >= c.space_from && t <= c.space_to;
+            intro_screen.tick(input);
             if (intro_screen.is_finished())
                 ended = t;
         }
@@ -71,11 +72,11 @@ TEST_F(Screens, IntroCountsAgainFromItsEntry)
         SCOPED_TRACE("after " + std::to_string(before) + " ticks");
         intro_screen.enter();
         for (int t = 0; t < before; t++)
-            intro_screen.tick();
+            intro_screen.tick(TickInput{});
         intro_screen.enter();
         int ended = 0;
         for (int t = 1; t <= 200 && !ended; t++) {
-            intro_screen.tick();
+            intro_screen.tick(TickInput{});
             if (intro_screen.is_finished())
                 ended = t;
         }
@@ -130,10 +131,11 @@ TEST_F(Screens, TitleFollowsItsLatchesForEachKeySequence)
         int tick = 0;
         for (const TitleStep& step : c.steps) {
             const std::string keys = step.keys;
-            key[KEY_UP] = keys.find('U') != std::string::npos;
-            key[KEY_DOWN] = keys.find('D') != std::string::npos;
-            key[KEY_SPACE] = keys.find('S') != std::string::npos;
-            title_screen.tick();
+            TickInput input;
+            input.up = keys.find('U') != std::string::npos;
+            input.down = keys.find('D') != std::string::npos;
+            input.space = keys.find('S') != std::string::npos;
+            title_screen.tick(input);
             SCOPED_TRACE("tick " + std::to_string(++tick) + " keys '" + keys + "'");
             EXPECT_EQ(shown_title_selection(), step.selection);
             EXPECT_EQ(title_screen.is_finished(), step.done);

@@ -77,8 +77,8 @@ void make_random_player(unsigned seed)
     p.rounds_wanted = between(1, 3);
 }
 
-// Puts key[] in the state the player holds for the next tick.
-void choose_next_keys()
+// The keys the player holds on the next tick.
+TickInput choose_next_keys()
 {
     Player& p = session.player;
     const int next_tick = session.ticks + 1;
@@ -98,18 +98,43 @@ void choose_next_keys()
         p.idle_left = between(1, 400);
     }
     const bool esc = next_tick == p.esc_at || next_tick >= SESSION_TICK_BUDGET;
-    key[KEY_SPACE] = space;
-    key[KEY_UP] = up;
-    key[KEY_DOWN] = down;
-    key[KEY_ESC] = esc;
     session.esc_sent = session.esc_sent || esc;
+    TickInput input;
+    input.space = space;
+    input.up = up;
+    input.down = down;
+    input.quit = esc;
+    return input;
 }
 
-// Queues the ticks the next frame will run: sometimes none, sometimes a backlog.
-void queue_ticks()
+// The ticks of each frame: sometimes none, sometimes a backlog, each with the player's keys.
+int frame_ticks_left = -1;  // -1: the next frame's count is still to be drawn
+
+bool random_tick_due()
 {
-    pending_ticks = chance(0.05) ? 0 : between(1, 40);
+    if (frame_ticks_left < 0)
+        frame_ticks_left = chance(0.05) ? 0 : between(1, 40);
+    if (frame_ticks_left == 0) {
+        frame_ticks_left = -1;
+        return false;
+    }
+    return true;
 }
+
+TickInput random_next_input()
+{
+    frame_ticks_left--;
+    return choose_next_keys();
+}
+
+void random_tick_done() {}
+
+bool random_ended()
+{
+    return session.failed;
+}
+
+const TickSource random_ticks = {random_tick_due, random_next_input, random_tick_done, random_ended};
 
 // Checks what every tick must keep, whatever the screen.
 void check_quit_flag()
@@ -133,8 +158,6 @@ void checked_title_enter()
 {
     title_screen.enter();
     title_model = {0, true, true, true, false};
-    choose_next_keys();
-    queue_ticks();
 }
 
 bool checked_title_is_finished()
@@ -142,25 +165,21 @@ bool checked_title_is_finished()
     const bool finished = title_screen.is_finished();
     if (finished != (quit_requested || title_model.done))
         fail("the title's is_finished disagrees with quit_requested and a fresh Space on RUN");
-    if (session.failed)
-        return true;
-    if (!finished)
-        queue_ticks();
-    return finished;
+    return finished || session.failed;
 }
 
-void checked_title_tick()
+void checked_title_tick(const TickInput& input)
 {
     session.ticks++;
     check_quit_flag();
     TitleModel& model = title_model;
-    const bool up_fresh = key[KEY_UP] && !model.up_latch;
-    const bool down_fresh = key[KEY_DOWN] && !model.down_latch;
-    const bool space_fresh = key[KEY_SPACE] && !model.space_latch;
-    model.up_latch = key[KEY_UP] != 0;
-    model.down_latch = key[KEY_DOWN] != 0;
-    model.space_latch = model.space_latch && key[KEY_SPACE];
-    title_screen.tick();
+    const bool up_fresh = input.up && !model.up_latch;
+    const bool down_fresh = input.down && !model.down_latch;
+    const bool space_fresh = input.space && !model.space_latch;
+    model.up_latch = input.up;
+    model.down_latch = input.down;
+    model.space_latch = model.space_latch && input.space;
+    title_screen.tick(input);
     int expected = model.selection;
     if (up_fresh)
         expected = 1 - expected;
@@ -174,7 +193,6 @@ void checked_title_tick()
     const bool done = title_screen.is_finished() && !quit_requested;
     if (!quit_requested && done != model.done)
         fail(done ? "the title ended without a fresh Space on RUN" : "a fresh Space on RUN did not end the title");
-    choose_next_keys();
 }
 
 void checked_title_draw()
@@ -191,8 +209,6 @@ void checked_race_enter()
     session.running_ticks = 0;
     if (race_state.phase != RacePhase::pre_race || race_state.phase_ticks != 0 || race_state.distance != 0.0f || race_state.race_over)
         fail("the race does not start from the walk-on at distance 0");
-    choose_next_keys();
-    queue_ticks();
 }
 
 bool checked_race_is_finished()
@@ -200,11 +216,7 @@ bool checked_race_is_finished()
     const bool finished = race_screen.is_finished();
     if (finished != (quit_requested || race_state.race_over))
         fail("the race's is_finished disagrees with quit_requested and race_over");
-    if (session.failed)
-        return true;
-    if (!finished)
-        queue_ticks();
-    return finished;
+    return finished || session.failed;
 }
 
 // The phase as its number, 0 for the walk-on to 2 for the result, for ordering and messages.
@@ -243,17 +255,16 @@ void check_race_step(const RaceState& before, const RaceState& after, bool space
              (space_down ? " with Space" : " without Space") + " in phase " + std::to_string(phase_number(before.phase)));
 }
 
-void checked_race_tick()
+void checked_race_tick(const TickInput& input)
 {
     session.ticks++;
     check_quit_flag();
     const RaceState before = race_state;
-    const bool space_down = key[KEY_SPACE];
-    race_screen.tick();
+    const bool space_down = input.space;
+    race_screen.tick(input);
     if (race_state.phase == RacePhase::running)
         session.running_ticks++;
     check_race_step(before, race_state, space_down);
-    choose_next_keys();
 }
 
 void checked_race_draw()
@@ -295,16 +306,16 @@ void play_session(unsigned seed, int& races_finished)
 {
     session = Session{};
     make_random_player(seed);
-    release_all_keys();
+    frame_ticks_left = -1;
     quit_requested = false;
     int races = 0;
     ::testing::internal::CaptureStdout();
     for (int round = 0; round < session.player.rounds_wanted && !quit_requested && !session.failed; round++) {
-        run_screen(checked_title);
+        run_screen(checked_title, random_ticks);
         if (quit_requested || session.failed)
             break;
         races++;
-        run_screen(checked_race);
+        run_screen(checked_race, random_ticks);
         if (race_state.race_over)
             races_finished++;
     }
@@ -314,9 +325,7 @@ void play_session(unsigned seed, int& races_finished)
         if (!problem.empty())
             fail(problem);
     }
-    release_all_keys();
     quit_requested = false;
-    pending_ticks = 0;
 }
 
 unsigned base_seed()

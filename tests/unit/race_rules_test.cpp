@@ -34,15 +34,16 @@ protected:
     {
         ::testing::internal::CaptureStdout();
         for (int i = 0; i < 721; i++)
-            race_screen.tick();
+            race_screen.tick(TickInput{});
         ::testing::internal::GetCapturedStdout();
         ASSERT_EQ(race_state.phase, RacePhase::pre_race);
     }
 
     static void tick_with_space(bool down)
     {
-        key[KEY_SPACE] = down ? 1 : 0;
-        race_screen.tick();
+        TickInput input;
+        input.space = down;
+        race_screen.tick(input);
     }
 
     // Plays running ticks with Space down on ticks where pressed(t) is true, until the finish
@@ -322,7 +323,7 @@ TEST_F(RaceRules, WalkOnScriptAtTheTicksWhereSomethingChanges)
     ::testing::internal::CaptureStdout();
     std::size_t next = 0;
     for (int t = 1; t <= 721; t++) {
-        race_screen.tick();
+        race_screen.tick(TickInput{});
         EXPECT_LE(race_state.runner.x, RUNNER_SCREEN_X);
         if (next < moments.size() && moments[next].tick == t) {
             const WalkOnMoment& m = moments[next++];
@@ -340,8 +341,9 @@ TEST_F(RaceRules, WalkOnScriptAtTheTicksWhereSomethingChanges)
         expected << t << "\n";
     EXPECT_EQ(trace, expected.str());
     EXPECT_EQ(race_state.phase, RacePhase::pre_race);
-    key[KEY_SPACE] = 1;
-    race_screen.tick();
+    TickInput space;
+    space.space = true;
+    race_screen.tick(space);
     EXPECT_EQ(race_state.phase, RacePhase::running);
     EXPECT_EQ(race_state.race_ticks, 1.0f);
 }
@@ -352,7 +354,7 @@ TEST_F(RaceRules, RunnerReachesTheLineByTick608InTheFirstRaceAndEarlierLater)
         ::testing::internal::CaptureStdout();
         int reached = 0;
         for (int t = 1; t <= 721; t++) {
-            race_screen.tick();
+            race_screen.tick(TickInput{});
             if (!reached && race_state.runner.x == RUNNER_SCREEN_X)
                 reached = t;
         }
@@ -424,7 +426,7 @@ TEST_F(RaceRules, QuitFinishesTheRaceInAnyPhase)
     const auto walk_on_ticks = [](int n) {
         ::testing::internal::CaptureStdout();
         for (int i = 0; i < n; i++)
-            race_screen.tick();
+            race_screen.tick(TickInput{});
         ::testing::internal::GetCapturedStdout();
     };
     const auto sprint_to_finish = [] {
