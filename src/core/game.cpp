@@ -1,6 +1,7 @@
 // Start-up, the tick timer and the frame loop that runs one screen.
 #include "core/game.h"
 
+#include "core/pad_input.h"
 #include "core/start_up_failure.h"
 #include "music/music.h"
 #include "pictures/pictures.h"
@@ -92,6 +93,7 @@ TickInput sample_tick_input()
     input.up = key[KEY_UP] != 0;
     input.down = key[KEY_DOWN] != 0;
     input.quit = key[KEY_ESC] || close_button_pressed || termination_requested();
+    add_pad_keys(input, pad_keys(read_pad()));
     return input;
 }
 

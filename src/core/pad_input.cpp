@@ -72,3 +72,11 @@ PadKeys pad_keys(const PadReading& reading)
     keys.quit = (reading.buttons & pad_back) != 0;
     return keys;
 }
+
+void add_pad_keys(TickInput& input, const PadKeys& pad)
+{
+    input.space = input.space || pad.space;
+    input.up = input.up || pad.up;
+    input.down = input.down || pad.down;
+    input.quit = input.quit || pad.quit;
+}

@@ -1,6 +1,7 @@
 // A pad's buttons and axes turned, tick by tick, into the keys the game knows: Space, Up, Down, Esc.
 #pragma once
 
+#include "core/tick_input.h"
 #include "platform/platform.h"
 
 // What a pad adds to one tick's keys.
@@ -23,3 +24,6 @@ PadKeys pad_keys(const PadReading& reading);
 
 // Forgets every button and stick position seen so far, as at the start of the program.
 void reset_pad_keys();
+
+// Adds a pad's keys to the keyboard's: either holding a key holds it.
+void add_pad_keys(TickInput& input, const PadKeys& pad);
