@@ -17,6 +17,7 @@ const {
   sprint_to_result_and_title, expect_walk_on_trace,
 } = require('./web_lib');
 const webdriver = require('./webdriver');
+const { play_with_pad, FORBIDDING_HOST, play_where_pads_are_forbidden } = require('./pad_lib');
 
 const SKIPPED = 77;
 
@@ -131,8 +132,8 @@ const ENGINES = {
   },
 };
 
-async function with_engine(engine, body) {
-  const server = await serve(SITE);
+async function with_engine(engine, body, serving) {
+  const server = await serve(SITE, serving);
   let opened = null;
   try {
     opened = await ENGINES[engine](server.url);
@@ -265,6 +266,29 @@ const CASES = {
     });
   },
 };
+
+Object.assign(CASES, {
+  // The game played with a pad, from the intro to Back.
+  async pad_game(engine) {
+    await with_engine(engine, async function (opened) {
+      await play_with_pad(opened.page, null);
+      expect_no_page_error(opened);
+    });
+  },
+
+  // A host that forbids pads: the keys play on and the page reports no error.
+  async pad_forbidden_by_host(engine) {
+    await with_engine(engine, async function (opened) {
+      await play_where_pads_are_forbidden(opened.page);
+      expect_no_page_error(opened);
+    }, FORBIDDING_HOST);
+  },
+});
+
+function expect_no_page_error(opened) {
+  if (opened.lines)
+    assert.deepStrictEqual(opened.lines.filter(function (line) { return /^page error|Error/.test(line); }), []);
+}
 
 // Every case in every engine, named ENGINE.CASE.
 const cases = {};

@@ -17,6 +17,7 @@ const {
   mostly_black, go_to_title, expect_intro_picture, expect_esc_ends_game, walk_on, sprint_to_result_and_title,
   expect_walk_on_trace,
 } = require('./web_lib');
+const { play_with_pad, FORBIDDING_HOST, play_where_pads_are_forbidden } = require('./pad_lib');
 
 const ZIP = process.env.TAPSPRINT_WEB_ZIP;         // the built .zip
 const CHROMIUM = process.env.TAPSPRINT_CHROMIUM || '/usr/bin/chromium';
@@ -1104,6 +1105,26 @@ const cases = {
 
   // The M key and the sound button each silence what leaves the page, while the music plays on
   // underneath, and bring it back.
+  // The game played with a pad, from the intro to Back (in full screen Back only leaves it).
+  async pad_game() {
+    await with_game(SITE, null, async function (page) {
+      await play_with_pad(page, async function () {
+        await page.click('#fullscreen');
+        await page.waitForFunction('document.fullscreenElement !== null', { timeout: LONG });
+        return true;
+      });
+      assert.deepStrictEqual(page.problems, [], 'the page said nothing wrong');
+    });
+  },
+
+  // A host that forbids pads: the keys play on and the console stays quiet.
+  async pad_forbidden_by_host() {
+    await with_game(SITE, FORBIDDING_HOST, async function (page) {
+      assert.strictEqual(await play_where_pads_are_forbidden(page), true, 'chromium forbids pads as the host asks');
+      assert.deepStrictEqual(page.problems, [], 'the page said nothing wrong');
+    });
+  },
+
   async mute_by_key_and_button() {
     await with_game(SITE, null, async function (page) {
       await go_to_title(page);

@@ -114,5 +114,5 @@
       });
   }
 
-  parts.input = Object.freeze({ release_all_keys: release_all_keys });
+  parts.input = Object.freeze({ release_all_keys: release_all_keys, send_key: send_key });
 }(window.tapsprint_parts = window.tapsprint_parts || {}));
