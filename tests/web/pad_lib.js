@@ -61,10 +61,12 @@ function install_pad() {
       pad.timestamp = performance.now();
     },
     // count presses of a button, each down for one frame of the page only (shorter than a tick
-    // where frames come at 60 a second), gap_ms apart.
+    // where frames come at 60 a second), gap_ms apart and a few ms more each time, so that they fall
+    // at every point of a tick.
     frame_taps: function (index, count, gap_ms) {
       window.test_pad.taps_left = count;
       (function press() {
+        gap_ms += 7;
         requestAnimationFrame(function () {
           window.test_pad.button(index, true);
           requestAnimationFrame(function () {
