@@ -191,11 +191,17 @@ async function play_with_pad(page, full_screen) {
   await pad_call(page, 'frame_taps', A, 10, 700);
   await page.waitForFunction('window.test_pad.taps_left === 0', { timeout: LONG });
   await expect_runner_after(page, 10, 'ten presses of one frame each');
+  // The pad's presses started the sound where the browser took them for gestures; where it did not,
+  // the sound still waits for the first key, and starts with it.
+  const sound_before_keys = await page.evaluate('window.tapsprint.sound');
+  assert.ok(['none', 'waiting', 'running'].includes(sound_before_keys), 'the sound after the pad: ' + sound_before_keys);
   for (let i = 0; i < 4; i++) {
     await hold_key(page, 'Space', 300);
     await sleep(700);
   }
   await expect_runner_after(page, 14, 'four presses of Space after them');
+  if (sound_before_keys !== 'none')
+    await page.waitForFunction('window.tapsprint.sound === "running"', { timeout: LONG });
   // Pulled out with a button held: the button is let go, so Space counts again.
   await pad_call(page, 'button', A, true);
   await sleep(700);
@@ -213,9 +219,11 @@ async function play_with_pad(page, full_screen) {
   await sprint_to_result_and_title(page, tap);
   if (full_screen && await full_screen(page)) {
     await press_pad(page, BACK);
-    await page.waitForFunction('document.fullscreenElement === null', { timeout: LONG });
+    await page.waitForFunction('document.fullscreenElement === null || window.tapsprint.state === "ended"',
+      { timeout: LONG });
     await sleep(1000);
     assert.strictEqual(await page.evaluate('window.tapsprint.state'), 'running', 'Back in full screen does not end the game');
+    assert.strictEqual(await page.evaluate('document.fullscreenElement'), null, 'Back in full screen leaves it');
   }
   // Start is Space: it starts the race; Back then ends the game.
   await press_pad(page, START);
