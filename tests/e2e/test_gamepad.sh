@@ -140,7 +140,7 @@ for device in missing not-a-pad; do
   expect_no_message_box
   hold_key Escape
   expect_exit 0 20
-  [ -z "$(grep -v '^ALSA' "$GAME_ERR")" ] || fail "with a $device pad the game said: $(cat "$GAME_ERR")"
+  ! grep -qv '^ALSA' "$GAME_ERR" || fail "with a $device pad the game said: $(cat "$GAME_ERR")"
   unplug_pad
 done
 GAME_ENV=()

@@ -269,7 +269,7 @@ const CASES = {
 
 Object.assign(CASES, {
   // The game played with a pad, from the intro to Back.
-  async pad_game(engine) {
+  async pad_race(engine) {
     await with_engine(engine, async function (opened) {
       await play_with_pad(opened.page, null);
       expect_no_page_error(opened);

@@ -1106,7 +1106,7 @@ const cases = {
   // The M key and the sound button each silence what leaves the page, while the music plays on
   // underneath, and bring it back.
   // The game played with a pad, from the intro to Back (in full screen Back only leaves it).
-  async pad_game() {
+  async pad_race() {
     await with_game(SITE, null, async function (page) {
       await play_with_pad(page, async function () {
         await page.click('#fullscreen');
