@@ -1,7 +1,7 @@
 // Google Benchmark of one frame's work per screen (tick and draw into the back buffer) and of the 8x enlargement.
 #include "core/game.h"
 #include "pictures/pictures.h"
-#include "screens/race.h"
+#include "screens/draw.h"
 #include "screens/screens.h"
 
 #include <benchmark/benchmark.h>
@@ -91,14 +91,14 @@ RaceState race_at(RacePhase phase)
     const int walk_on_ticks = phase == RacePhase::pre_race ? 300 : WALK_ON_TICKS + 1;
     for (int t = 0; t < walk_on_ticks; t++)
         race_screen.tick(TickInput{});
-    for (int t = 0; phase != RacePhase::pre_race && race_state.phase != phase && t < 2000; t++) {
+    for (int t = 0; phase != RacePhase::pre_race && current_race().phase != phase && t < 2000; t++) {
         TickInput input;
         input.space = t % 2;
         race_screen.tick(input);
-        if (phase == RacePhase::running && race_state.distance > 200)
+        if (phase == RacePhase::running && current_race().distance > 200)
             break;
     }
-    return race_state;
+    return current_race();
 }
 
 void race_frame(benchmark::State& state)
@@ -107,9 +107,9 @@ void race_frame(benchmark::State& state)
     const RaceState moment = race_at(phase);
     QuietStdout quiet;
     for (auto _ : state) {
-        race_state = moment;
-        race_screen.tick(TickInput{});
-        race_screen.draw();
+        RaceState race = moment;
+        tick_race(race, TickInput{});
+        draw_race(race);
     }
     state.SetLabel(phase == RacePhase::pre_race ? "walk-on" : phase == RacePhase::running ? "running" : "result");
 }

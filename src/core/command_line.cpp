@@ -8,7 +8,7 @@
 const char* const version_text = "Tap Sprint " TAPSPRINT_VERSION "\n";
 
 const std::string usage_text =
-    std::string("Usage: tapsprint [--help | --version]\n"
+    std::string("Usage: tapsprint [--help | --version | --replay FILE | --record FILE]\n"
     "Tap Sprint: a sprint race won by tapping the Space bar as fast as you can.\n"
     "\n"
     "Controls:\n"
@@ -22,10 +22,12 @@ const std::string usage_text =
     "xm/bgmusic.xm ") +
     USAGE_SURROUNDINGS +
     "\n"
-    "  --help     print this text\n"
-    "  --version  print the version\n";
+    "  --help           print this text\n"
+    "  --version        print the version\n"
+    "  --replay FILE    play a replay file (one --record wrote) again, checking what it says\n"
+    "  --record FILE    write every tick of the game played into FILE, to be replayed\n";
 
-CommandLineAction read_command_line(int argc, const char* const* argv)
+CommandLineAction read_command_line(int argc, const char* const* argv, std::string* file)
 {
     if (argc <= 1)
         return CommandLineAction::play;
@@ -33,5 +35,11 @@ CommandLineAction read_command_line(int argc, const char* const* argv)
         return CommandLineAction::show_help;
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
         return CommandLineAction::show_version;
+    if (argc == 3 && argv[2][0] != '\0' &&
+        (std::strcmp(argv[1], "--replay") == 0 || std::strcmp(argv[1], "--record") == 0)) {
+        if (file)
+            *file = argv[2];
+        return std::strcmp(argv[1], "--replay") == 0 ? CommandLineAction::play_replay : CommandLineAction::record;
+    }
     return CommandLineAction::refuse;
 }

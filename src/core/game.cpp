@@ -92,9 +92,14 @@ TickInput sample_tick_input()
     input.space = key[KEY_SPACE] != 0;
     input.up = key[KEY_UP] != 0;
     input.down = key[KEY_DOWN] != 0;
-    input.quit = key[KEY_ESC] || close_button_pressed || termination_requested();
+    input.quit = key[KEY_ESC] || asked_to_close();
     add_pad_keys(input, pad_keys(read_pad()));
     return input;
+}
+
+bool asked_to_close()
+{
+    return close_button_pressed || termination_requested();
 }
 
 static bool live_tick_due()

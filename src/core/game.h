@@ -8,7 +8,6 @@
 
 #include <atomic>
 
-constexpr int TICKS_PER_SECOND = 30;  // logic ticks per second; every duration is counted in these
 constexpr int MAX_BACKLOG_TICKS = 2 * TICKS_PER_SECOND;  // a longer backlog of pending ticks is cut to this
 
 // A screen is four operations, run by run_screen. A screen never chooses what runs next: it only
@@ -22,7 +21,7 @@ struct Screen {
 
 extern BITMAP* back_buffer;             // 80x60 picture every screen draws into, enlarged onto the display
 extern std::atomic<int> pending_ticks;  // ticks signalled by the timer and not yet processed
-extern bool quit_requested;             // Esc has been seen on a tick (or the window closed); never cleared
+extern bool quit_requested;             // a tick's input asked to quit (Esc, the close button, a termination); never cleared
 
 // Brings up Allegro, sound and music, input, the timer, the display and every picture.
 // Any failure that would leave the game without a display or a picture ends the
@@ -35,6 +34,10 @@ void tick_handler();
 // What the player does now: the keys by scancode in key[], the window's close button and a
 // termination signal. The one place the game reads its inputs; live_ticks asks it once per tick.
 TickInput sample_tick_input();
+
+// The window's close button was pressed or a termination was requested: the desktop asks the game
+// to end, whatever source its keys come from (a replay ends on it too).
+bool asked_to_close();
 
 // The timer's pending_ticks (a backlog of more than MAX_BACKLOG_TICKS cut to that many), each
 // tick's input from sample_tick_input; it never ends.

@@ -1,6 +1,8 @@
 // What the player does in one tick, as a value: sampled once per tick and handed to the screen's tick.
 #pragma once
 
+constexpr int TICKS_PER_SECOND = 30;  // logic ticks per second; every duration is counted in these
+
 struct TickInput {
     bool space = false;  // Space is down
     bool up = false;     // Up is down

@@ -51,12 +51,11 @@ void pattern_tick(const TickInput&) {}
 void pattern_draw() {}
 const Screen pattern_screen = {pattern_enter, pattern_is_finished, pattern_tick, pattern_draw};
 
-class FrameLoop : public ::testing::Test {
+class FrameLoop : public HeadlessTest {
 protected:
     void SetUp() override
     {
-        start_headless_allegro();
-        release_all_keys();
+        HeadlessTest::SetUp();
         if (!back_buffer)
             back_buffer = create_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT);
         if (!display)
@@ -69,14 +68,6 @@ protected:
         extra_ticks_on_tick = 0;
         extra_ticks_count = 0;
         finished_on_entry = false;
-        quit_requested = false;
-        pending_ticks = 0;
-    }
-    void TearDown() override
-    {
-        release_all_keys();
-        quit_requested = false;
-        pending_ticks = 0;
     }
     static BITMAP* display;
 };
