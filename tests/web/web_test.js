@@ -15,7 +15,7 @@ const {
   SITE, HOLD_MS, TAP_MS, LONG, WIDTH, HEIGHT, INTRO, TITLE, puppeteer, list_cases, serve, sleep, hold_key, trace,
   canvas_pixels, game_pixels, bmp_enlarged, wait_for_game_picture, differing_pixels, wait_for_picture, shows_title,
   mostly_black, go_to_title, expect_intro_picture, expect_esc_ends_game, walk_on, sprint_to_result_and_title,
-  expect_walk_on_trace,
+  expect_walk_on_trace, expect_crisp_everywhere,
 } = require('./web_lib');
 
 const ZIP = process.env.TAPSPRINT_WEB_ZIP;         // the built .zip
@@ -641,6 +641,16 @@ const cases = {
           assert.ok(!shown.arrows && shown.controls.length === 3, name + ': the arrows, full screen and sound show on a touch screen ' + JSON.stringify(shown));
         await page.screenshot({ path: path.join(os.tmpdir(), 'tapsprint-web-' + name + '.png') });
       }
+    });
+  },
+
+  // Every game pixel is the same whole number of device pixels, with no blend, on phones, laptops
+  // and zoomed pages (web_lib's screens), as a screenshot of the window shows it.
+  async crisp_pixels() {
+    await with_game(SITE, null, async function (page) {
+      await expect_crisp_everywhere(page, function (screen) {
+        return page.setViewport({ width: screen.width, height: screen.height, deviceScaleFactor: screen.ratio });
+      }, async function () { return Buffer.from(await page.screenshot({ type: 'png' })); });
     });
   },
 

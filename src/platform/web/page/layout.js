@@ -78,8 +78,6 @@
       window_height * ratio / GAME_HEIGHT)));
     const width = GAME_WIDTH * scale / ratio;
     const height = GAME_HEIGHT * scale / ratio;
-    canvas.style.width = width + 'px';
-    canvas.style.height = height + 'px';
 
     // Room for the arrows is kept on every touch screen, so the picture stays put when they come.
     const touch = is_touch_screen();
@@ -110,8 +108,14 @@
       place = 'over';
       place_controls(place, true);
     }
-    canvas.style.left = Math.floor(left) + 'px';
-    canvas.style.top = Math.floor(top) + 'px';
+    // Every game pixel the same whole number of device pixels: the canvas starts on a device pixel
+    // and is enlarged by a transform, whose numbers the browser keeps exact, where a size or a
+    // position in CSS pixels would be rounded to the browser's layout units (a 64th or a 60th of a
+    // CSS pixel, which at a ratio of 3 or 2.625 is no whole device pixel).
+    canvas.style.width = canvas.width + 'px';
+    canvas.style.height = canvas.height + 'px';
+    canvas.style.transform = 'translate(' + Math.floor(left * ratio) / ratio + 'px, ' + Math.floor(top * ratio) / ratio +
+      'px) scale(' + width / canvas.width + ', ' + height / canvas.height + ')';
     game.layout = place;
   }
   function place_controls(where, small) {
@@ -128,6 +132,20 @@
   window.addEventListener('resize', window_changed);
   if (window.visualViewport)
     window.visualViewport.addEventListener('resize', window_changed);
+  // A window moved to another screen, or a zoom that keeps its size in CSS pixels, changes only the
+  // device pixel ratio: each ratio is watched until it changes.
+  function watch_ratio() {
+    if (window.matchMedia === undefined)
+      return;
+    const query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    const changed = function () {
+      query.removeEventListener('change', changed);
+      window_changed();
+      watch_ratio();
+    };
+    query.addEventListener('change', changed);
+  }
+  watch_ratio();
 
   full_screen_label();
   layout();
