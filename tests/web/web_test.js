@@ -245,11 +245,13 @@ function overlapping(a, b) {
 
 // A host's page on its own server (another origin than the game's): the game in a 640x480 iframe
 // at the top, text below it long enough to scroll.
-async function serve_host(game_url, iframe_attributes) {
+// after_html: the host's own links after the game (a link "Before" comes before it).
+async function serve_host(game_url, iframe_attributes, after_html) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tapsprint-host-'));
   fs.writeFileSync(path.join(folder, 'index.html'), '<!doctype html><html><head><meta charset="utf-8"><title>Games</title>' +
-    '</head><body style="margin:0"><iframe id="game" src="' + game_url + '" width="640" height="480" ' +
-    (iframe_attributes || '') + ' style="border:0;display:block"></iframe>' +
+    '</head><body style="margin:0">' + (after_html ? '<a id="before" href="#before">Before</a>' : '') +
+    '<iframe id="game" src="' + game_url + '" width="640" height="480" ' +
+    (iframe_attributes || '') + ' style="border:0;display:block"></iframe>' + (after_html || '') +
     '<p id="text" style="height:4000px">Other games below.</p></body></html>');
   const server = await serve(folder);
   return { url: server.url, close: function () { server.close(); fs.rmSync(folder, { recursive: true, force: true }); } };
@@ -651,6 +653,139 @@ const cases = {
       await expect_crisp_everywhere(page, function (screen) {
         return page.setViewport({ width: screen.width, height: screen.height, deviceScaleFactor: screen.ratio });
       }, async function () { return Buffer.from(await page.screenshot({ type: 'png' })); });
+    });
+  },
+
+  // A page the keyboard can use: Tab reaches the buttons; Enter and Space press the focused one and
+  // never reach the game; the focus ring shows at full strength; the key labelled M mutes whatever
+  // the layout (an AZERTY keyboard's M is where a QWERTY one has ';'); after Esc the focus is on
+  // "Play again", which Enter presses. Where the page has no other button shown the game takes Tab.
+  async keyboard_use() {
+    await with_game(SITE, null, async function (page) {
+      await go_to_title(page);
+      const focused = function () { return page.evaluate('document.activeElement && document.activeElement.id'); };
+      const state = function () {
+        return page.evaluate('[window.tapsprint.muted, document.getElementById("sound").getAttribute("aria-pressed"), ' +
+          'window.tapsprint.screen, window.tapsprint.output.length]');
+      };
+      assert.strictEqual(await focused(), 'game');
+      await page.keyboard.press('Tab');
+      assert.strictEqual(await focused(), 'fullscreen', 'Tab from the game reaches the first button');
+      await page.keyboard.press('Tab');
+      assert.strictEqual(await focused(), 'sound');
+      const ring = await page.evaluate(function () {
+        const button = document.getElementById('sound');
+        let opacity = 1;
+        for (let element = button; element; element = element.parentElement)
+          opacity *= Number(getComputedStyle(element).opacity);
+        const style = getComputedStyle(button);
+        return [style.outlineStyle, parseFloat(style.outlineWidth), opacity];
+      });
+      assert.ok(ring[0] !== 'none' && ring[1] >= 2 && ring[2] === 1, 'a focus ring at full opacity: ' + ring);
+      // Enter and Space press the button; the game sees neither (Space would start the walk-on).
+      await page.keyboard.down('Enter');
+      assert.strictEqual(await page.evaluate('window.tapsprint.key_down("Enter")'), false, 'the game sees no Enter');
+      await page.keyboard.up('Enter');
+      assert.deepStrictEqual(await state(), [true, 'true', 'title', 0], 'Enter on the sound button mutes');
+      await page.keyboard.down('Space');
+      await sleep(HOLD_MS);
+      assert.strictEqual(await page.evaluate('window.tapsprint.key_down("Space")'), false, 'the game sees no Space');
+      await page.keyboard.up('Space');
+      await sleep(1000);
+      assert.deepStrictEqual(await state(), [false, 'false', 'title', 0], 'Space on the sound button unmutes, no walk-on');
+      assert.strictEqual(await focused(), 'sound', 'the focus stays on the button the keyboard pressed');
+      // The key labelled M: on AZERTY it is the key QWERTY calls Semicolon; QWERTY's M there types ','.
+      const key = async function (code, text, keycode) {
+        for (const type of ['keyDown', 'keyUp'])
+          await page.session.send('Input.dispatchKeyEvent', { type: type, code: code, key: text,
+            text: type === 'keyDown' ? text : undefined, windowsVirtualKeyCode: keycode });
+      };
+      await key('Semicolon', 'm', 77);
+      assert.strictEqual((await state())[0], true, 'the key labelled M mutes');
+      await key('KeyM', ',', 188);
+      assert.strictEqual((await state())[0], true, 'a key labelled "," does not');
+      await key('Semicolon', 'm', 77);
+      assert.strictEqual((await state())[0], false);
+      // Back to the game, Esc ends it and the focus goes to "Play again"; Enter plays again.
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+      assert.strictEqual(await focused(), 'game', 'Shift+Tab goes back to the game');
+      await hold_key(page, 'Escape');
+      await page.waitForFunction('window.tapsprint.state === "ended"', { timeout: LONG });
+      assert.deepStrictEqual(await page.evaluate('[document.activeElement.id, document.activeElement.textContent]'),
+        ['panel-button', 'Play again'], 'after Esc the focus is on Play again');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction('window.tapsprint && window.tapsprint.state === "running" && window.tapsprint.frames > 0',
+        { timeout: LONG });
+      // With no other button shown (a host that hides them), Tab stays the game's.
+      await page.evaluate(function () {
+        for (const id of ['fullscreen', 'sound'])
+          document.getElementById(id).hidden = true;
+        document.getElementById('game').focus();
+      });
+      await page.keyboard.down('Tab');
+      await page.waitForFunction('window.tapsprint.key_down("Tab")', { timeout: LONG });
+      await page.keyboard.up('Tab');
+      assert.strictEqual(await focused(), 'game', 'Tab stays in the game where there is nowhere else to go');
+    });
+  },
+
+  // Inside a host's page Tab goes through the game and on to the host's next link: the game never
+  // keeps it.
+  async keyboard_leaves_host() {
+    const game_server = await serve(SITE);
+    const host = await serve_host(game_server.url, '', '<a id="after" href="#after">After</a>');
+    const chromium = await launch();
+    try {
+      const page = await chromium.browser.newPage();
+      await page.goto(host.url);
+      let frame = null;
+      const until = Date.now() + LONG;
+      while (!(frame = page.frames().find(function (f) { return f.url().startsWith(game_server.url); }))) {
+        assert.ok(Date.now() < until, 'the game frame never loaded');
+        await sleep(100);
+      }
+      await frame.waitForFunction('window.tapsprint && window.tapsprint.frames > 0', { timeout: LONG });
+      await page.focus('#before');
+      const seen = [];
+      for (let i = 0; i < 5; i++) {
+        await page.keyboard.press('Tab');
+        const host_focus = await page.evaluate('document.activeElement.tagName === "IFRAME" ? "IFRAME" : document.activeElement.id');
+        seen.push(host_focus === 'IFRAME' ? 'game:' + await frame.evaluate('document.activeElement.id') : host_focus);
+        if (host_focus === 'after')
+          break;
+      }
+      assert.deepStrictEqual(seen, ['game:game', 'game:sound', 'after'], 'Tab through the game to the host');
+    } finally {
+      await chromium.close();
+      host.close();
+      game_server.close();
+    }
+  },
+
+  // axe-core (pinned in package-lock.json) finds nothing serious or critical on the title and on
+  // the end of the game: among its rules a viewport the player may zoom and landmarks around all.
+  async accessibility() {
+    const axe_source = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+    await with_game(SITE, null, async function (page) {
+      const check = async function (where) {
+        await page.addScriptTag({ content: axe_source });
+        const found = await page.evaluate(async function () {
+          const result = await window.axe.run(document);
+          return result.violations.map(function (v) { return { id: v.id, impact: v.impact, nodes: v.nodes.length }; });
+        });
+        const serious = found.filter(function (v) { return v.impact === 'serious' || v.impact === 'critical'; });
+        assert.deepStrictEqual(serious, [], where + ': ' + JSON.stringify(found));
+        for (const rule of ['meta-viewport', 'region'])
+          assert.ok(!found.some(function (v) { return v.id === rule; }), where + ': ' + rule + ' ' + JSON.stringify(found));
+      };
+      await go_to_title(page);
+      await check('the title');
+      await hold_key(page, 'Escape');
+      await page.waitForFunction('window.tapsprint.state === "ended"', { timeout: LONG });
+      await check('the end');
     });
   },
 

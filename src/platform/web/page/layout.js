@@ -45,7 +45,7 @@
     fullscreen_button.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
   }
   fullscreen_button.hidden = !document.fullscreenEnabled;
-  fullscreen_button.addEventListener('click', function () {
+  fullscreen_button.addEventListener('click', function (event) {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(function () {});
     } else {
@@ -55,7 +55,8 @@
           return window.screen.orientation.lock('landscape');
       }).catch(function () {});
     }
-    canvas.focus();
+    if (event.detail !== 0)
+      canvas.focus();
   });
   function screen_orientation_lockable() {
     return window.screen.orientation !== undefined && typeof window.screen.orientation.lock === 'function';
