@@ -1206,6 +1206,96 @@ const cases = {
     });
   },
 
+  // A script of the page, or the program's glue, that cannot be had: the loading stops with a
+  // sentence naming it, which stays (the program is not started half-way). A missing music file:
+  // the game plays on in silence and the page says "music off" as the game words it.
+  async missing_files() {
+    const scripts = Array.from(fs.readFileSync(path.join(SITE, 'index.html'), 'utf8').matchAll(/<script src="([^"]+)"/g),
+      function (m) { return m[1]; }).filter(function (name) { return name !== 'site-files.js'; });
+    assert.ok(scripts.includes('tapsprint.js') && scripts.includes('page.js'), 'the page\'s scripts: ' + scripts);
+    const problems = [];
+    for (const script of scripts)
+      await with_game(SITE, { no_frame: true, refuse: [script] }, async function (page) {
+        const expected = 'Tap Sprint cannot start: ' + script + ' could not be loaded.\nCheck the connection, then reload the page.';
+        const shown = function () {
+          return page.evaluate('[document.getElementById("loading").hidden, document.getElementById("loading").innerText, ' +
+            'window.tapsprint ? window.tapsprint.frames : null]');
+        };
+        await page.waitForFunction('document.readyState === "complete"', { timeout: LONG });
+        await sleep(1500);
+        const seen = await shown();
+        if (seen[0] || seen[1] !== expected || seen[2])
+          problems.push(script + ': ' + JSON.stringify(seen));
+      });
+    assert.deepStrictEqual(problems, [], 'each missing script named on the page');
+    await with_game(SITE, { refuse: ['xm/bgmusic.xm'] }, async function (page) {
+      await go_to_title(page);
+      await page.waitForFunction('!document.getElementById("note").hidden', { timeout: LONG });
+      const note = await page.evaluate('document.getElementById("note").textContent');
+      assert.match(note, /^Music off: xm\/bgmusic\.xm /, 'the page says the music is off');
+      await hold_key(page, 'ArrowDown');
+      await wait_for_game_picture(page, function (rgb) { return !shows_title(rgb); }, 'the help panel, the game playing on');
+    });
+  },
+
+  // The loading screen is laid out as the game will be: with the page's other scripts held back
+  // (as on a slow link), the canvas and the buttons are where they stay once the game runs; the
+  // bar counts the scripts as well as the program and data, never goes back, and ends at 100 %.
+  async loading_screen() {
+    const server = await serve(SITE);
+    const chromium = await launch();
+    try {
+      const page = await chromium.browser.newPage();
+      await page.evaluateOnNewDocument(function () {
+        window.percentages_seen = [];
+        new MutationObserver(function () {
+          const seen = /(\d+) %/.exec(document.getElementById('loading').textContent);
+          if (seen)
+            window.percentages_seen.push(Number(seen[1]));
+        }).observe(document, { subtree: true, childList: true, characterData: true });
+      });
+      await page.setRequestInterception(true);
+      let release = null;
+      const held = new Promise(function (resolve) { release = resolve; });
+      page.on('request', function (request) {
+        if (request.url().endsWith('/contract.js'))
+          held.then(function () { request.continue(); });
+        else
+          request.continue();
+      });
+      page.goto(server.url).catch(function () {});
+      await page.waitForFunction('document.getElementById("sound") !== null && document.body.className !== ""',
+        { timeout: LONG });
+      await sleep(500);
+      const where = function () {
+        return page.evaluate(function () {
+          const box = function (id) {
+            const rect = document.getElementById(id).getBoundingClientRect();
+            return [rect.x, rect.y, rect.width, rect.height].map(Math.round);
+          };
+          return { canvas: box('game'), sound: box('sound') };
+        });
+      };
+      const loading = await where();
+      release();
+      await page.waitForFunction('window.tapsprint && window.tapsprint.frames > 0', { timeout: LONG });
+      assert.deepStrictEqual(loading, await where(), 'the loading screen laid out as the game is');
+      const counted = await page.evaluate('[window.tapsprint.loaded_bytes, window.tapsprint.total_bytes, window.percentages_seen]');
+      const sizes = {};
+      for (const name of ['tapsprint.js', 'page.js', 'contract.js', 'tapsprint.wasm', 'bmp/intro.bmp'])
+        sizes[name] = fs.statSync(path.join(SITE, name)).size;
+      assert.ok(counted[1] > sizes['tapsprint.js'] + sizes['page.js'] + sizes['contract.js'] + sizes['tapsprint.wasm'] +
+        sizes['bmp/intro.bmp'], 'the bar counts the scripts too: ' + counted.slice(0, 2));
+      assert.strictEqual(counted[0], counted[1], 'everything counted has come');
+      const seen = counted[2];
+      assert.ok(seen.length > 0 && seen[seen.length - 1] === 100, 'the bar ends at 100 %: ' + seen);
+      assert.ok(seen.every(function (value, i) { return i === 0 || value >= seen[i - 1]; }), 'never back: ' + seen);
+    } finally {
+      await chromium.close();
+      server.close();
+    }
+  },
+
   // A still picture is put on the canvas once; when it changes after a long still time (the title's
   // selection moving), the change is on the canvas by the end of the same display refresh. At
   // every yield of the game the canvas shows exactly what Allegro's screen holds.

@@ -96,8 +96,7 @@
     // Inside a host's page this takes the keys from it, without scrolling the host.
     canvas.focus({ preventScroll: true });
     start_sound();
-    if (event.pointerType === 'touch')
-      layout.touch_started();
+    layout.pointer_down(event.pointerType);
     if (pointers_down.has(event.pointerId))
       return;
     if (pointers_down.size > 0)

@@ -10,6 +10,7 @@
   const panel = document.getElementById('panel');
   const panel_text = document.getElementById('panel-text');
   const panel_button = document.getElementById('panel-button');
+  const note_text = document.getElementById('note');
 
   // focus: whether the panel's button takes the focus, as where the game can take no more keys.
   function show_panel(text, button_text, action, focus) {
@@ -51,5 +52,13 @@
       function () { window.location.reload(); }, true);
   }
 
-  parts.messages = Object.freeze({ message: message, show_end: show_end, cannot_start: cannot_start });
+  // A line the game says while it plays on (its music off): under the controls, for the player to
+  // read without stopping.
+  function note(text) {
+    game.messages.push(text);
+    note_text.textContent = text.charAt(0).toUpperCase() + text.slice(1);
+    note_text.hidden = false;
+  }
+
+  parts.messages = Object.freeze({ message: message, show_end: show_end, cannot_start: cannot_start, note: note });
 }(window.tapsprint_parts = window.tapsprint_parts || {}));
