@@ -1097,6 +1097,27 @@ const cases = {
     });
   },
 
+  // Each copy of the game on a host is an app of its own: the app's id and scope are the page's
+  // own folder (here a sub-folder), not one name for the whole host.
+  async app_id_from_folder() {
+    const root = fs.mkdtempSync(path.join(os.tmpdir(), 'tapsprint-host-'));
+    fs.mkdirSync(path.join(root, 'games'));
+    fs.symlinkSync(SITE, path.join(root, 'games', 'sprint'));
+    try {
+      await with_game(root, { sub_path: 'games/sprint/' }, async function (page) {
+        const folder = new URL('/games/sprint/', page.url()).href;
+        const app = await page.session.send('Page.getAppId');
+        assert.ok(app.appId && app.appId.startsWith(folder), 'the app\'s id ' + app.appId + ' is inside ' + folder);
+        const manifest = await page.session.send('Page.getAppManifest');
+        assert.deepStrictEqual(manifest.errors, []);
+        const data = JSON.parse(manifest.data);
+        assert.strictEqual(new URL(data.scope, manifest.url).href, folder, 'the app\'s scope is the page\'s folder');
+      });
+    } finally {
+      fs.rmSync(root, { recursive: true, force: true });
+    }
+  },
+
   // After one visit the network goes (the server closed, the browser offline): a reload still plays
   // the intro pixel for pixel, the walk-on trace and a whole race.
   async offline_after_first_visit() {
