@@ -1118,6 +1118,26 @@ const cases = {
     }
   },
 
+  // A mute in one tab of the game mutes its other open tabs, and the sound comes back in all alike.
+  async mute_across_tabs() {
+    await with_game(SITE, null, async function (first, browser) {
+      const second = await browser.newPage();
+      await second.goto(first.url());
+      await second.waitForFunction('window.tapsprint && window.tapsprint.frames > 0', { timeout: LONG });
+      const state = function (page) {
+        return page.evaluate('[window.tapsprint.muted, document.getElementById("sound").textContent]');
+      };
+      await first.bringToFront();
+      await hold_key(first, 'KeyM');
+      await second.waitForFunction('window.tapsprint.muted === true', { timeout: LONG });
+      assert.deepStrictEqual(await state(second), [true, 'Sound on'], 'the other tab is muted too');
+      await second.bringToFront();
+      await second.click('#sound');
+      await first.waitForFunction('window.tapsprint.muted === false', { timeout: LONG });
+      assert.deepStrictEqual(await state(first), [false, 'Sound off'], 'and unmuted alike');
+    });
+  },
+
   // After one visit the network goes (the server closed, the browser offline): a reload still plays
   // the intro pixel for pixel, the walk-on trace and a whole race.
   async offline_after_first_visit() {

@@ -44,9 +44,20 @@
     sound_button.textContent = game.muted ? 'Sound on' : 'Sound off';
     sound_button.setAttribute('aria-pressed', game.muted ? 'true' : 'false');
   }
+  // The game's other tabs hear of a mute here, and this one of theirs: one switch for them all.
+  const other_tabs = window.BroadcastChannel ? new BroadcastChannel('tapsprint-sound') : null;
+  if (other_tabs)
+    other_tabs.onmessage = function (event) {
+      if (event.data && typeof event.data.muted === 'boolean') {
+        sound.set_muted(event.data.muted);
+        show_muted();
+      }
+    };
   function toggle_muted() {
     sound.set_muted(!sound.is_muted());
     show_muted();
+    if (other_tabs)
+      other_tabs.postMessage({ muted: sound.is_muted() });
   }
   sound_button.addEventListener('click', function (event) {
     start_sound();
