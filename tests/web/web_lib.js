@@ -31,13 +31,17 @@ function list_cases(cases) {
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
   '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 
-// options.refuse: paths (inside the site) answered 403; options.headers: sent with every answer.
+// options.refuse: paths (inside the site) answered 403; options.headers: sent with every answer;
+// options.log: an array that gets the path of every request.
 async function serve(root, options) {
   const refused = new Set((options && options.refuse) || []);
   const extra_headers = (options && options.headers) || {};
+  const log = options && options.log;
   const sockets = new Set();
   const server = http.createServer(function (request, response) {
     const url_path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    if (log)
+      log.push(url_path);
     if (refused.has(url_path.replace(/^\//, ''))) {
       response.writeHead(403).end();
       return;

@@ -1162,11 +1162,38 @@ const cases = {
     }
   },
 
+  // A first visit fetches each file of the site once: the service worker keeps what the page has
+  // just fetched rather than asking the server again (a host without validators sends it all twice
+  // otherwise), and asks only for what the page never needed.
+  async first_visit_fetches_once() {
+    const log = [];
+    const server = await serve(SITE, { log: log });
+    const chromium = await launch();
+    try {
+      const page = await open_game(chromium.browser, server.url);
+      await kept_offline(page);
+      const twice = log.filter(function (name, i) { return log.indexOf(name) !== i; });
+      assert.deepStrictEqual(twice, [], 'files fetched twice on the first visit: ' + log.join(' '));
+      assert.ok(!(log.includes('/') && log.includes('/index.html')), 'the page fetched once: ' + log.join(' '));
+      assert.ok(log.includes('/tapsprint.wasm') && log.includes('/licences/TapSprint.txt'), log.join(' '));
+      // Offline, a shared link or the home screen's address with a query still plays.
+      server.close();
+      await go_offline(page);
+      await page.goto(server.url + 'index.html?from=home');
+      await page.waitForFunction('window.tapsprint && window.tapsprint.frames > 0', { timeout: LONG });
+    } finally {
+      await chromium.close();
+      server.close();
+    }
+  },
+
   // A new build at the same address: the next visit with a network keeps it in a cache of its own
   // name and deletes the old one; offline after that, the new build's intro is the one shown.
   async new_build_replaces_cache() {
     const folder = site_copy();
-    const server = await serve(folder);
+    // A host that lets the browser keep every file for an hour: the new build's cache must not be
+    // filled from the browser's copies of the old one.
+    const server = await serve(folder, { headers: { 'Cache-Control': 'max-age=3600' } });
     const chromium = await launch();
     try {
       const first = await open_game(chromium.browser, server.url);
@@ -1189,6 +1216,8 @@ const cases = {
       }, { timeout: LONG, polling: 200 }, old_cache);
       const new_cache = await second.evaluate(async function () { return (await caches.keys())[0]; });
       assert.match(new_cache, new RegExp('^tapsprint-' + version.replace(/\./g, '\\.') + '-[0-9a-f]{16}$'));
+      await second.waitForFunction('document.getElementById("note").textContent === "A new version is ready: reload"',
+        { timeout: LONG });
       await second.close();
       server.close();
       const third = await open_game(chromium.browser, server.url, { offline: true });
