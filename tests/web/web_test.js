@@ -490,46 +490,71 @@ const cases = {
   // same build-web.sh, so the script's build step is left out here.
   async play_web_script() {
     const script = path.join(__dirname, '..', '..', 'scripts', 'play-web.sh');
-    const port = await new Promise(function (resolve) {
-      const probe = http.createServer().listen(0, '127.0.0.1', function () {
-        const free = probe.address().port;
-        probe.close(function () { resolve(free); });
-      });
-    });
-    const environment = Object.assign({}, process.env, { TAPSPRINT_NO_BUILD: '1' });
-    delete environment.DISPLAY;
-    delete environment.WAYLAND_DISPLAY;
-    const server = spawn('bash', [script, path.dirname(SITE), '--port', String(port)],
-      { env: environment, stdio: ['ignore', 'pipe', 'pipe'] });
-    let output = '';
-    server.stdout.on('data', function (bytes) { output += bytes; });
-    server.stderr.on('data', function (bytes) { output += bytes; });
-    const ended = new Promise(function (resolve) { server.on('exit', function (code, signal) { resolve([code, signal]); }); });
-    try {
-      const until = Date.now() + LONG;
-      while (!/Tap Sprint is at (\S+)/.test(output)) {
-        assert.ok(Date.now() < until && server.exitCode === null, 'play-web.sh never said where: ' + output);
-        await sleep(100);
-      }
-      const url = output.match(/Tap Sprint is at (\S+)/)[1];
-      assert.strictEqual(url, 'http://127.0.0.1:' + port + '/');
-      const chromium = await launch();
-      try {
-        const page = await open_game(chromium.browser, url);
-        const type = await page.evaluate(function () {
-          return fetch('tapsprint.wasm').then(function (response) { return response.headers.get('Content-Type'); });
+    const free_port = function () {
+      return new Promise(function (resolve) {
+        const probe = http.createServer().listen(0, '127.0.0.1', function () {
+          const free = probe.address().port;
+          probe.close(function () { resolve(free); });
         });
-        assert.strictEqual(type, 'application/wasm');
-        await go_to_title(page);
-      } finally {
-        await chromium.close();
+      });
+    };
+    // The addresses listening on port, from the kernel's tables ('0100007F' is 127.0.0.1).
+    const listening_on = function (port) {
+      const found = [];
+      for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
+        if (!fs.existsSync(table))
+          continue;
+        for (const line of fs.readFileSync(table, 'utf8').split('\n').slice(1)) {
+          const fields = line.trim().split(/\s+/);
+          if (fields.length > 3 && fields[3] === '0A' && parseInt(fields[1].split(':')[1], 16) === port)
+            found.push(fields[1].split(':')[0]);
+        }
       }
-      server.kill('SIGINT');
-      assert.deepStrictEqual(await ended, [0, null], 'Ctrl+C stops it: ' + output);
-      assert.match(output, /Stopped serving/);
-    } finally {
-      if (server.exitCode === null)
-        server.kill('SIGKILL');
+      return found;
+    };
+    // Both spellings of the port; the first is played in a browser.
+    for (const [index, form] of [['--port', null], ['--port=', null]].entries()) {
+      const port = await free_port();
+      const args = form[0] === '--port' ? ['--port', String(port)] : ['--port=' + port];
+      const environment = Object.assign({}, process.env, { TAPSPRINT_NO_BUILD: '1' });
+      delete environment.DISPLAY;
+      delete environment.WAYLAND_DISPLAY;
+      const server = spawn('bash', [script, path.dirname(SITE)].concat(args),
+        { env: environment, stdio: ['ignore', 'pipe', 'pipe'] });
+      let output = '';
+      server.stdout.on('data', function (bytes) { output += bytes; });
+      server.stderr.on('data', function (bytes) { output += bytes; });
+      const ended = new Promise(function (resolve) { server.on('exit', function (code, signal) { resolve([code, signal]); }); });
+      try {
+        const until = Date.now() + LONG;
+        while (!/Tap Sprint is at (\S+)/.test(output)) {
+          assert.ok(Date.now() < until && server.exitCode === null, 'play-web.sh ' + args.join(' ') +
+            ' never said where: ' + output);
+          await sleep(100);
+        }
+        const url = output.match(/Tap Sprint is at (\S+)/)[1];
+        assert.strictEqual(url, 'http://127.0.0.1:' + port + '/', args.join(' '));
+        assert.deepStrictEqual(listening_on(port), ['0100007F'], 'it serves on 127.0.0.1 alone, as it says');
+        if (index === 0) {
+          const chromium = await launch();
+          try {
+            const page = await open_game(chromium.browser, url);
+            const type = await page.evaluate(function () {
+              return fetch('tapsprint.wasm').then(function (response) { return response.headers.get('Content-Type'); });
+            });
+            assert.strictEqual(type, 'application/wasm');
+            await go_to_title(page);
+          } finally {
+            await chromium.close();
+          }
+        }
+        server.kill('SIGINT');
+        assert.deepStrictEqual(await ended, [0, null], 'Ctrl+C stops it: ' + output);
+        assert.match(output, /Stopped serving/);
+      } finally {
+        if (server.exitCode === null)
+          server.kill('SIGKILL');
+      }
     }
   },
 
