@@ -1391,6 +1391,24 @@ const cases = {
     }
   },
 
+  // A canvas the browser drops and gives back blank (contextlost, contextrestored) on a still
+  // screen, where the game draws nothing new: the page puts the picture back by itself.
+  async canvas_restored() {
+    await with_game(SITE, null, async function (page) {
+      await go_to_title(page);
+      await sleep(500);
+      const frames = await page.evaluate(function () {
+        const canvas = document.getElementById('game');
+        canvas.dispatchEvent(new Event('contextlost'));
+        canvas.getContext('2d').reset();
+        canvas.dispatchEvent(new Event('contextrestored'));
+        return window.tapsprint.frames;
+      });
+      await wait_for_game_picture(page, shows_title, 'the title again on the restored canvas');
+      assert.ok(await page.evaluate('window.tapsprint.frames') >= frames);
+    });
+  },
+
   // A still picture is put on the canvas once; when it changes after a long still time (the title's
   // selection moving), the change is on the canvas by the end of the same display refresh. At
   // every yield of the game the canvas shows exactly what Allegro's screen holds.

@@ -14,6 +14,7 @@
     return;
   }
 
+  frames.memory_from(function () { return window.Module.HEAPU8 ? window.Module.HEAPU8.buffer : null; });
   frames.when_first_shown(function () {
     loading.hide();
     offline.keep_for_offline();
