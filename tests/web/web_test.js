@@ -627,6 +627,9 @@ const cases = {
       { width: 640, height: 480, room: false },
       // A phone (the page loads again as one): the title, with its arrows.
       { width: 390, height: 844, ratio: 3, touch: true, room: true }, { width: 844, height: 390, ratio: 3, touch: true, room: true },
+      // A touch screen with room beside the picture for the controls, but for the arrows too only
+      // once the controls are made small.
+      { width: 645, height: 370, touch: true, room: true },
     ];
     await with_game(SITE, null, async function (page) {
       await go_to_title(page);
