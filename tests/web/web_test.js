@@ -1336,6 +1336,45 @@ const cases = {
     });
   },
 
+  // The program and the data files are all asked for at once, by the page itself (here without the
+  // page's preload links, as in a browser that has none): while the program is held back, every
+  // data file is already asked for.
+  async fetches_at_once() {
+    const folder = site_copy();
+    const index = path.join(folder, 'index.html');
+    fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace(/<link rel="preload"[^>]*>\n?/g, ''));
+    const server = await serve(folder);
+    const chromium = await launch();
+    try {
+      const page = await chromium.browser.newPage();
+      await page.setRequestInterception(true);
+      const asked = [];
+      let release = null;
+      const held = new Promise(function (resolve) { release = resolve; });
+      page.on('request', function (request) {
+        const name = new URL(request.url()).pathname.slice(1);
+        asked.push(name);
+        if (name === 'tapsprint.wasm')
+          held.then(function () { request.continue(); });
+        else
+          request.continue();
+      });
+      page.goto(server.url).catch(function () {});
+      const data = ['bmp/intro.bmp', 'bmp/title.bmp', 'bmp/background.bmp', 'bmp/spritesheet.bmp', 'xm/bgmusic.xm'];
+      const until = Date.now() + LONG;
+      while (!asked.includes('tapsprint.wasm') || !data.every(function (name) { return asked.includes(name); })) {
+        assert.ok(Date.now() < until, 'with the program held back, the page asked only for ' + asked.join(' '));
+        await sleep(100);
+      }
+      release();
+      await page.waitForFunction('window.tapsprint && window.tapsprint.frames > 0', { timeout: LONG });
+    } finally {
+      await chromium.close();
+      server.close();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  },
+
   // The loading screen is laid out as the game will be: with the page's other scripts held back
   // (as on a slow link), the canvas and the buttons are where they stay once the game runs; the
   // bar counts the scripts as well as the program and data, never goes back, and ends at 100 %.
