@@ -49,7 +49,7 @@ function(web_site target)
   set(site ${TAPSPRINT_PACKAGE_DIR}/site)
   set(zip ${TAPSPRINT_PACKAGE_DIR}/tapsprint-${PROJECT_VERSION}-web.zip)
   # The page's scripts, in the order index.html runs them.
-  set(page_scripts contract.js sound.js game.js layout.js sound-controls.js input.js gamepad.js frames.js messages.js
+  set(page_scripts layout.js contract.js sound.js game.js sound-controls.js input.js gamepad.js frames.js messages.js
     loading.js offline.js page.js)
   list(TRANSFORM page_scripts PREPEND ${WEB_PAGE_DIR}/)
   set(page_files ${WEB_PAGE_DIR}/index.html ${page_scripts} ${WEB_PAGE_DIR}/page.css

@@ -1,6 +1,6 @@
 # Run with cmake -P after the site's files are in place: writes site-files.js (each file's size, for
 # the loading bar) and sw.js (the service worker, its cache named by the version and a hash of every
-# file's content, with the list of files it keeps).
+# file's content, with the files it keeps and the hash of each).
 # usage: cmake -DSITE=folder -DVERSION=x.y.z -DWORKER=sw.js.in -P site_files.cmake
 file(GLOB_RECURSE files RELATIVE "${SITE}" "${SITE}/*")
 list(REMOVE_ITEM files sw.js site-files.js)
@@ -24,13 +24,13 @@ set(quoted "")
 foreach(name ${files})
   file(SHA256 "${SITE}/${name}" hash)
   string(APPEND listing "${name} ${hash}\n")
-  string(APPEND quoted "\n  '${name}',")
+  string(APPEND quoted "\n  '${name}': '${hash}',")
 endforeach()
 string(SHA256 site_hash "${listing}")
 string(SUBSTRING "${site_hash}" 0 16 site_hash)
 
 file(READ "${WORKER}" worker)
 string(REPLACE "@CACHE_NAME@" "tapsprint-${VERSION}-${site_hash}" worker "${worker}")
-string(REPLACE "@SITE_FILES@" "[${quoted}\n]" worker "${worker}")
+string(REPLACE "@SITE_FILES@" "{${quoted}\n}" worker "${worker}")
 file(WRITE "${SITE}/sw.js" "${worker}")
 message(STATUS "Site ${VERSION}-${site_hash}: ${SITE}")

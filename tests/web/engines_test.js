@@ -14,7 +14,7 @@ const {
   SITE, LONG, WIDTH, HEIGHT, INTRO, puppeteer, list_cases, serve, sleep, poll_until, hold_key, trace,
   canvas_pixels, wait_for_game_picture, differing_pixels, wait_for_picture, shows_title, go_to_title,
   expect_intro_picture, expect_esc_ends_game, walk_on,
-  sprint_to_result_and_title, expect_walk_on_trace,
+  sprint_to_result_and_title, expect_walk_on_trace, expect_crisp_everywhere,
 } = require('./web_lib');
 const webdriver = require('./webdriver');
 const { play_with_pad, FORBIDDING_HOST, play_where_pads_are_forbidden } = require('./pad_lib');
@@ -94,6 +94,12 @@ const ENGINES = {
           await context.performActions([{ type: 'key', id: 'taps', actions: actions }]);
         },
         screenshot: function (file) { return page.screenshot({ path: file }); },
+        // The window's size in CSS pixels and its device pixel ratio (BiDi's setViewport), and a
+        // PNG of it in device pixels.
+        set_screen: function (screen) {
+          return page.setViewport({ width: screen.width, height: screen.height, deviceScaleFactor: screen.ratio });
+        },
+        screenshot_png: async function () { return Buffer.from(await page.screenshot({ type: 'png' })); },
         close: async function () {
           await browser.close();
           fs.rmSync(profile, { recursive: true, force: true });
@@ -255,6 +261,16 @@ const CASES = {
     } finally {
       recording.stop();
     }
+  },
+
+  // Every game pixel the same whole number of device pixels, with no blend, on phones, laptops and
+  // zoomed pages (web_lib's screens).
+  async crisp_pixels(engine) {
+    await with_engine(engine, async function (opened) {
+      if (!opened.set_screen)
+        throw new Skip(engine + '\'s driver cannot set a device pixel ratio');
+      await expect_crisp_everywhere(opened.page, opened.set_screen, opened.screenshot_png);
+    });
   },
 
   // Esc on the title ends the game: the sound stops and the page says how to play again.

@@ -92,11 +92,13 @@ test('a key name longer than the buffer is cut to fit, with its ending zero', fu
 // scripts that give them, in index.html's order, which the build's list of scripts follows.
 function page_scripts() {
   const html = read('page/index.html');
-  const names = Array.from(html.matchAll(/<script src="([^"]+)"><\/script>/g), function (m) { return m[1]; })
-    .filter(function (name) { return name !== 'tapsprint.js'; });
+  const found = Array.from(html.matchAll(/<script(?: src="([^"]+)"[^>]*)?>([^]*?)<\/script>/g), function (m) {
+    return m[1] ? { name: m[1] } : { name: 'index.html', inline: m[2] };
+  }).filter(function (script) { return script.name !== 'tapsprint.js'; });
   const generated = fs.readFileSync(path.join(WEB, '..', '..', '..', 'cmake', 'web', 'site_files.cmake'), 'utf8');
-  return names.map(function (name) {
-    const text = name === 'site-files.js' ? generated : read(path.join('page', name));
+  return found.map(function (script) {
+    const name = script.name;
+    const text = script.inline || (name === 'site-files.js' ? generated : read(path.join('page', name)));
     const said = /\/\/ takes ([a-z_, ]+); gives ([a-z_]+)/.exec(text);
     assert.ok(said, name + ' says what it takes and gives');
     const list = function (words) { return words === 'nothing' ? [] : words.split(/, */); };
@@ -131,7 +133,7 @@ test('the build copies every page script, in the page\'s order', function () {
   const cmake = fs.readFileSync(path.join(WEB, '..', '..', '..', 'cmake', 'web.cmake'), 'utf8');
   const listed = /set\(page_scripts ([^)]+)\)/.exec(cmake)[1].trim().split(/\s+/);
   const on_page = page_scripts().map(function (script) { return script.name; })
-    .filter(function (name) { return name !== 'site-files.js'; });
+    .filter(function (name) { return name !== 'site-files.js' && name !== 'index.html'; });
   assert.deepStrictEqual(listed, on_page, 'web.cmake\'s page_scripts against index.html');
   const in_folder = fs.readdirSync(path.join(WEB, 'page')).filter(function (file) {
     return file.endsWith('.js') && file !== 'sound-worklet.js';

@@ -9,6 +9,8 @@
   const canvas = document.getElementById('game');
   const drawing = canvas.getContext('2d', { alpha: false });
   let image = null;         // an ImageData over the picture in the program's memory
+  let shown = null;         // the last picture's address, width and height
+  let program_memory = function () { return null; };
   let on_first_frame = function () {};
 
   // The display driver calls this only for a picture that differs from the one shown, with the rows
@@ -23,6 +25,7 @@
       }
       image = new ImageData(new Uint8ClampedArray(memory, address, width * height * 4), width, height);
     }
+    shown = { address: address, width: width, height: height };
     if (first_row === undefined) {
       first_row = 0;
       rows = height;
@@ -36,10 +39,12 @@
     }
   }
 
-  // A canvas the browser dropped (to save memory while the page was away) comes back blank.
+  // A canvas the browser dropped (to save memory while the page was away) comes back blank: the
+  // last picture goes on it again, from the program's memory as it is now (it may have grown since).
   canvas.addEventListener('contextrestored', function () {
-    if (image)
-      drawing.putImageData(image, 0, 0);
+    const memory = program_memory();
+    if (shown && memory)
+      show(memory, shown.address, shown.width, shown.height);
   });
 
   // A hidden page gets no frames, so the game waits there until the player comes back.
@@ -53,5 +58,7 @@
     wait_for_frame: wait_for_frame,
     // Told once, when the first picture is on the canvas.
     when_first_shown: function (action) { on_first_frame = action; },
+    // Where the program's memory is found now.
+    memory_from: function (memory) { program_memory = memory; },
   });
 }(window.tapsprint_parts = window.tapsprint_parts || {}));

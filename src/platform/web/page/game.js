@@ -1,10 +1,10 @@
 // Tap Sprint's web page: what the page knows of the game, one record that the other scripts fill in
 // and the player's tools (and the tests) read as window.tapsprint.
-// takes contract, sound; gives game
+// takes layout, contract, sound; gives game
 'use strict';
 
 (function (parts) {
-  const { contract, sound } = parts;
+  const { layout, contract, sound } = parts;
 
   const game = {
     state: 'loading',       // loading, running, ended
@@ -22,7 +22,7 @@
     // Seconds of sound the game has mixed since the start.
     seconds_mixed: function () { return game.state === 'running' ? contract.program.sound_seconds_mixed() : 0; },
     screen: null,           // the screen the game runs: intro, title, race
-    layout: null,           // where the controls are: beside, below or over the picture
+    get layout() { return layout.place(); },  // where the controls are: beside, below or over the picture
     sound_output: function () { return sound.kind(); },     // worklet, processor, ...
     sound_dry_runs: function () { return sound.dry_runs(); },
     get muted() { return sound.is_muted(); },  // the output silenced (the M key, the button)

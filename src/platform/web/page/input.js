@@ -32,10 +32,34 @@
       contract.program.release_all_keys();
   }
 
+  // Tab moves the focus among the page's buttons and out of the page, as on any page; the game
+  // takes it only where there is nowhere else for it to go: no other button shown, no host's page
+  // around this one.
+  function game_takes_tab() {
+    if (window.top !== window.self)
+      return false;
+    for (const element of document.querySelectorAll('button, a[href], input, select, textarea, [tabindex]'))
+      if (element !== canvas && !element.disabled && element.tabIndex >= 0 && element.getClientRects().length > 0)
+        return false;
+    return true;
+  }
+
+  // Enter and Space on a focused button of the page press that button, not the game's keys.
+  function pressing_page_control(event) {
+    const target = event.target;
+    return (event.code === 'Enter' || event.code === 'NumpadEnter' || event.code === 'Space') &&
+      target instanceof Element && target !== canvas && target.closest('button, a[href]') !== null;
+  }
+
+  // Keys the page leaves to the browser: the game neither takes them nor sees them go down.
+  function page_key(event) {
+    return (event.code === 'Tab' && !game_takes_tab()) || pressing_page_control(event);
+  }
+
   // In full screen Esc only leaves full screen, as in every browser game; outside it ends the game.
   window.addEventListener('keydown', function (event) {
     start_sound();
-    if (event.ctrlKey || event.metaKey)
+    if (event.ctrlKey || event.metaKey || page_key(event))
       return;
     if (event.code === 'Escape' && document.fullscreenElement) {
       if (event.cancelable)
@@ -48,8 +72,9 @@
     if (!event.repeat)
       send_key(event.code, event.key.length === 1 ? event.key.charCodeAt(0) & 0xff : 0, true);
   });
+  // A key let go always reaches the game, which forgets a release of a key it never had down.
   window.addEventListener('keyup', function (event) {
-    if (PAGE_KEYS.has(event.code) && event.cancelable)
+    if (!page_key(event) && PAGE_KEYS.has(event.code) && event.cancelable)
       event.preventDefault();
     send_key(event.code, 0, false);
   });
@@ -71,8 +96,7 @@
     // Inside a host's page this takes the keys from it, without scrolling the host.
     canvas.focus({ preventScroll: true });
     start_sound();
-    if (event.pointerType === 'touch')
-      layout.touch_started();
+    layout.pointer_down(event.pointerType);
     if (pointers_down.has(event.pointerId))
       return;
     if (pointers_down.size > 0)

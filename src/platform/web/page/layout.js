@@ -1,11 +1,10 @@
 // Tap Sprint's web page: where the canvas and the controls go, the title's touch arrows shown or
-// not, and full screen.
-// takes game; gives layout
+// not, and full screen. The first of the page's scripts, so that the loading screen is laid out as
+// the game will be.
+// takes nothing; gives layout
 'use strict';
 
 (function (parts) {
-  const { game } = parts;
-
   const GAME_WIDTH = 80;
   const GAME_HEIGHT = 60;
   const MARGIN = 8;          // between the window's edge, the controls and the picture, in CSS pixels
@@ -17,23 +16,25 @@
   const arrows = document.getElementById('arrows');
 
   let touch_seen = false;
+  let screen = null;         // the screen the game runs, while it runs: intro, title or race
+  let place = null;          // where the controls are: beside, below or over the picture
 
+  // Judged by the screen's pointers, not by each event's: a browser may report a finger as a mouse.
   function is_touch_screen() {
     return touch_seen || (window.matchMedia !== undefined &&
       (window.matchMedia('(pointer: coarse)').matches || window.matchMedia('(any-pointer: coarse)').matches));
   }
 
-  // A finger on the game: this is a touch screen, whatever the media queries said.
-  function touch_started() {
-    if (touch_seen)
-      return;
-    touch_seen = true;
+  // A pointer on the game: a finger makes this a touch screen, whatever the media queries said.
+  function pointer_down(type) {
+    if (type === 'touch')
+      touch_seen = true;
     show_arrows();
   }
 
   // Shown only on touch screens, and only while the title runs.
   function show_arrows() {
-    const shown = is_touch_screen() && game.screen === 'title' && game.state === 'running';
+    const shown = is_touch_screen() && screen === 'title';
     if (arrows.hidden === shown) {
       arrows.hidden = !shown;
       layout();
@@ -45,7 +46,7 @@
     fullscreen_button.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
   }
   fullscreen_button.hidden = !document.fullscreenEnabled;
-  fullscreen_button.addEventListener('click', function () {
+  fullscreen_button.addEventListener('click', function (event) {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(function () {});
     } else {
@@ -55,7 +56,8 @@
           return window.screen.orientation.lock('landscape');
       }).catch(function () {});
     }
-    canvas.focus();
+    if (event.detail !== 0)
+      canvas.focus();
   });
   function screen_orientation_lockable() {
     return window.screen.orientation !== undefined && typeof window.screen.orientation.lock === 'function';
@@ -78,8 +80,6 @@
       window_height * ratio / GAME_HEIGHT)));
     const width = GAME_WIDTH * scale / ratio;
     const height = GAME_HEIGHT * scale / ratio;
-    canvas.style.width = width + 'px';
-    canvas.style.height = height + 'px';
 
     // Room for the arrows is kept on every touch screen, so the picture stays put when they come.
     const touch = is_touch_screen();
@@ -89,7 +89,7 @@
     const free_height = window_height - height;
     let left = free_width / 2;
     let top = free_height / 2;
-    let place = null;
+    place = null;
     // Beside or below at their size, else beside or below made small, else small over the corners.
     for (const [where, small] of [['beside', false], ['below', false], ['beside', true], ['below', true]]) {
       place_controls(where, small);
@@ -110,9 +110,14 @@
       place = 'over';
       place_controls(place, true);
     }
-    canvas.style.left = Math.floor(left) + 'px';
-    canvas.style.top = Math.floor(top) + 'px';
-    game.layout = place;
+    // Every game pixel the same whole number of device pixels: the canvas starts on a device pixel
+    // and is enlarged by a transform, whose numbers the browser keeps exact, where a size or a
+    // position in CSS pixels would be rounded to the browser's layout units (a 64th or a 60th of a
+    // CSS pixel, which at a ratio of 3 or 2.625 is no whole device pixel).
+    canvas.style.width = canvas.width + 'px';
+    canvas.style.height = canvas.height + 'px';
+    canvas.style.transform = 'translate(' + Math.floor(left * ratio) / ratio + 'px, ' + Math.floor(top * ratio) / ratio +
+      'px) scale(' + width / canvas.width + ', ' + height / canvas.height + ')';
   }
   function place_controls(where, small) {
     const classes = document.body.classList;
@@ -128,9 +133,30 @@
   window.addEventListener('resize', window_changed);
   if (window.visualViewport)
     window.visualViewport.addEventListener('resize', window_changed);
+  // A window moved to another screen, or a zoom that keeps its size in CSS pixels, changes only the
+  // device pixel ratio: each ratio is watched until it changes.
+  function watch_ratio() {
+    if (window.matchMedia === undefined)
+      return;
+    const query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    const changed = function () {
+      query.removeEventListener('change', changed);
+      window_changed();
+      watch_ratio();
+    };
+    query.addEventListener('change', changed);
+  }
+  watch_ratio();
 
   full_screen_label();
   layout();
 
-  parts.layout = Object.freeze({ layout: layout, show_arrows: show_arrows, touch_started: touch_started });
+  // The game runs name (null once it has ended).
+  function screen_started(name) {
+    screen = name;
+    show_arrows();
+  }
+
+  parts.layout = Object.freeze({ layout: layout, screen_started: screen_started, pointer_down: pointer_down,
+    place: function () { return place; } });
 }(window.tapsprint_parts = window.tapsprint_parts || {}));

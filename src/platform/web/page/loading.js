@@ -1,11 +1,11 @@
 // Tap Sprint's loading: fetches the program and the data files all at once, counts what has arrived,
 // draws how far it has got on the canvas as a bar of the game's own big pixels, and hands the bytes
 // to the program.
-// takes site, game, messages; gives loading
+// takes missing, site, game, messages; gives loading
 'use strict';
 
 (function (parts) {
-  const { site, game, messages } = parts;
+  const { missing, site, game, messages } = parts;
 
   const DATA_FILES = ['bmp/intro.bmp', 'bmp/title.bmp', 'bmp/background.bmp', 'bmp/spritesheet.bmp', 'xm/bgmusic.xm'];
   const BLOCK = 8;                      // one game pixel on the 640x480 canvas
@@ -88,15 +88,59 @@
   }
 
   // --- The program and the data files are fetched at once, as soon as the page runs ---
+  // The bar counts them and the page's scripts (the program's glue among them), whose bytes the
+  // browser fetches itself: each counts once it has come.
   const canvas = document.getElementById('game');
   const loading_text = document.getElementById('loading');
-  const fetched = fetch_all(['tapsprint.wasm'].concat(DATA_FILES), function (arrived, total) {
+  const fetched_files = ['tapsprint.wasm'].concat(DATA_FILES);
+  const scripts = Object.keys(site && site.sizes || {}).filter(function (path) {
+    return path.endsWith('.js') && path !== 'sound-worklet.js';
+  });
+  let scripts_total = 0;
+  for (const path of scripts)
+    scripts_total += known_size(path);
+  const scripts_come = new Set();
+  let scripts_arrived = 0;
+  let files_arrived = 0;
+  let files_total = 0;
+  function script_came(path) {
+    if (!scripts.includes(path) || scripts_come.has(path))
+      return;
+    scripts_come.add(path);
+    scripts_arrived += known_size(path);
+    progress();
+  }
+  function progress() {
+    const arrived = files_arrived + scripts_arrived;
+    const total = Math.max(files_total + scripts_total, arrived);
     game.loaded_bytes = arrived;
     game.total_bytes = total;
-    if (game.first_frame_at !== null)
+    if (game.first_frame_at !== null || missing.length > 0)
       return;
     draw_bar(canvas, arrived, total);
     loading_text.textContent = 'Loading Tap Sprint\u2026 ' + (total > 0 ? Math.floor(100 * arrived / total) : 0) + ' %';
+  }
+  const fetched = fetch_all(fetched_files, function (arrived, total) {
+    files_arrived = arrived;
+    files_total = total;
+    progress();
+  });
+  // The scripts before this one have run; those after it are known as they come (a page from disk
+  // has no resource timing: there the parsed document says they have all come).
+  const site_folder = new URL('.', document.baseURI).href;
+  const came_from = function (url) { return url.startsWith(site_folder) ? url.slice(site_folder.length) : null; };
+  for (const script of document.querySelectorAll('script[src]'))
+    script_came(came_from(script.src));
+  if (window.PerformanceObserver)
+    new PerformanceObserver(function (list) {
+      for (const entry of list.getEntries())
+        if (entry.initiatorType === 'script')
+          script_came(came_from(entry.name));
+    }).observe({ type: 'resource', buffered: true });
+  document.addEventListener('DOMContentLoaded', function () {
+    for (const script of document.querySelectorAll('script[src]'))
+      if (!missing.includes(script.getAttribute('src')))
+        script_came(came_from(script.src));
   });
 
   // A data file that cannot be fetched is left out of the game's memory file system, and the game
@@ -107,6 +151,10 @@
       return fetched[path].then(function (bytes) { return { path: path, bytes: bytes }; });
     })).then(function (files) {
       for (const file of files) {
+        // The game plays on without its music, silent about a file that is not there: the page
+        // says so, as the game words a refused one.
+        if (!file.bytes && file.path.startsWith('xm/'))
+          messages.note('music off: ' + file.path + ' is missing');
         if (!file.bytes)
           continue;
         const folder = file.path.substring(0, file.path.lastIndexOf('/'));

@@ -1,13 +1,20 @@
 // Tap Sprint's web page: joins the page's parts to the program (the calls page_contract.h names),
 // and ends the page with the game.
-// takes contract, game, layout, frames, messages, sound_controls, loading, offline; gives nothing
+// takes missing, contract, game, layout, frames, messages, sound_controls, loading, offline; gives nothing
 'use strict';
 
 (function (parts) {
-  const { contract, game, layout, frames, messages, sound_controls, loading, offline } = parts;
+  const { missing, contract, game, layout, frames, messages, sound_controls, loading, offline } = parts;
 
   const canvas = document.getElementById('game');
 
+  // A script of the page could not be had (index.html says which): the program is not started.
+  if (missing.length > 0) {
+    window.Module = { instantiateWasm: function () { return {}; } };
+    return;
+  }
+
+  frames.memory_from(function () { return window.Module.HEAPU8 ? window.Module.HEAPU8.buffer : null; });
   frames.when_first_shown(function () {
     loading.hide();
     offline.keep_for_offline();
@@ -17,7 +24,7 @@
     game.state = 'ended';
     game.exit_status = status;
     sound_controls.close_audio();
-    layout.show_arrows();
+    layout.screen_started(null);
     loading.hide();
     messages.show_end(status);
   }
@@ -35,7 +42,7 @@
       title: function (text) { document.title = text; },
       screen: function (name) {
         game.screen = name;
-        layout.show_arrows();
+        layout.screen_started(name);
       },
     }),
     preRun: [function () { loading.load_data_files(window.Module); }],
@@ -52,6 +59,10 @@
     },
     printErr: function (text) {
       console.error(text);
+      // The game plays on without its music, and says so on the page as on its console.
+      const music_off = /^tapsprint: (music off: .*)$/.exec(text);
+      if (music_off)
+        messages.note(music_off[1]);
     },
     onExit: game_ended,
   };

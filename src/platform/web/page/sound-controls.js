@@ -40,20 +40,35 @@
   // The sound button and the M key (which the game never reads) silence the output or bring it
   // back; the music goes on underneath.
   function show_muted() {
-    // Like Full screen, the label says what a press does.
+    // Like Full screen, the label says what a press does; pressed is muted.
     sound_button.textContent = game.muted ? 'Sound on' : 'Sound off';
+    sound_button.setAttribute('aria-pressed', game.muted ? 'true' : 'false');
   }
+  // The game's other tabs hear of a mute here, and this one of theirs: one switch for them all.
+  const other_tabs = window.BroadcastChannel ? new BroadcastChannel('tapsprint-sound') : null;
+  if (other_tabs)
+    other_tabs.onmessage = function (event) {
+      if (event.data && typeof event.data.muted === 'boolean') {
+        sound.set_muted(event.data.muted);
+        show_muted();
+      }
+    };
   function toggle_muted() {
     sound.set_muted(!sound.is_muted());
     show_muted();
+    if (other_tabs)
+      other_tabs.postMessage({ muted: sound.is_muted() });
   }
-  sound_button.addEventListener('click', function () {
+  sound_button.addEventListener('click', function (event) {
     start_sound();
     toggle_muted();
-    canvas.focus();
+    // A click or a touch gives the keys back to the game; Enter or Space leaves the focus here.
+    if (event.detail !== 0)
+      canvas.focus();
   });
+  // The key labelled M, wherever the keyboard's layout puts it.
   window.addEventListener('keydown', function (event) {
-    if (event.code === 'KeyM' && !event.repeat && !event.ctrlKey && !event.metaKey && !event.altKey)
+    if ((event.key === 'm' || event.key === 'M') && !event.repeat && !event.ctrlKey && !event.metaKey && !event.altKey)
       toggle_muted();
   });
   show_muted();
