@@ -16,6 +16,8 @@ const std::string usage_text =
     "  Space      skip the intro, start a race from RUN, tap fast to run, leave the result\n"
     "  Up, Down   choose RUN or HELP on the title screen\n"
     "  Esc        quit\n"
+    "  A pad: its face and shoulder buttons and Start are Space, the d-pad and the left stick\n"
+    "  Up and Down, Back (Select) is Esc.\n"
     "\n"
     "The game reads ") + INTRO_PICTURE_PATH + ", " + TITLE_PICTURE_PATH + ", " + BACKGROUND_PICTURE_PATH + ", " +
     SPRITE_SHEET_PATH + " and\n" + MUSIC_PATH + " " + USAGE_SURROUNDINGS +

@@ -1,6 +1,7 @@
 // Start-up, the tick timer and the frame loop that runs one screen.
 #include "core/game.h"
 
+#include "core/pad_input.h"
 #include "core/start_up_failure.h"
 #include "music/music.h"
 #include "pictures/pictures.h"
@@ -97,6 +98,7 @@ TickInput sample_tick_input()
     input.up = key[KEY_UP] != 0;
     input.down = key[KEY_DOWN] != 0;
     input.quit = key[KEY_ESC] || asked_to_close();
+    add_pad_keys(input, pad_keys(read_pad()));
     return input;
 }
 

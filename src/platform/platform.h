@@ -59,8 +59,37 @@ void enter_data_folder();
 void after_frame_shown();
 
 // Called as each screen starts, with its name ("intro", "title" or "race"). A web page shows the
-// title's touch arrows only while the title runs; on a desktop nothing happens.
+// title's touch arrows only while the title runs; on a desktop the intro and the title look for pads.
 void screen_started(const char* name);
+
+// The buttons of a pad that the game tells apart, each a bit of PadReading::buttons, named by where
+// they sit on a pad of the common layout (the bottom face button is the one a player mashes).
+enum PadButton : unsigned {
+    pad_face_bottom = 1u << 0,
+    pad_face_right = 1u << 1,
+    pad_face_left = 1u << 2,
+    pad_face_top = 1u << 3,
+    pad_shoulder_left = 1u << 4,
+    pad_shoulder_right = 1u << 5,
+    pad_back = 1u << 6,   // Back or Select
+    pad_start = 1u << 7,
+};
+
+constexpr int PAD_AXIS_FULL = 128;  // a pad axis pushed all the way: -PAD_AXIS_FULL up, +PAD_AXIS_FULL down
+
+// One pad as it is at a tick, before any rule of the game is applied.
+struct PadReading {
+    bool connected = false;  // a pad is plugged in and read; false leaves everything below at rest
+    unsigned buttons = 0;    // PadButton bits of the buttons held down
+    int stick_y = 0;         // the left stick's vertical position, -PAD_AXIS_FULL to PAD_AXIS_FULL
+    int dpad_y = 0;          // the d-pad's vertical, on the same scale (a d-pad is all or nothing)
+};
+
+// Reads the first pad once, for one tick. No pad, or a pad driver that fails, reads as not
+// connected, without a word. While the intro or the title runs (see screen_started) the game looks
+// for a newly plugged pad now and then; a pad pulled out reads as not connected from then on. In a
+// web page the page reads the browser's pads itself, and this reads nothing.
+PadReading read_pad();
 
 // What a player should do when a data file is missing from the folder the game looked in.
 extern const char* const DATA_FOLDER_ADVICE;

@@ -56,3 +56,9 @@ void screen_started(const char* name)
 {
     web_page_screen(name);
 }
+
+// The page reads the browser's pads itself and hands them to the game as keys.
+PadReading read_pad()
+{
+    return PadReading{};
+}

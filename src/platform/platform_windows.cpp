@@ -2,6 +2,8 @@
 #include "platform/data_file.h"
 #include "platform/platform.h"
 
+#include "platform/pad_device.h"
+
 #include <allegro.h>
 #include <winalleg.h>
 
@@ -149,6 +151,7 @@ void after_frame_shown()
 {
 }
 
-void screen_started(const char*)
+void screen_started(const char* name)
 {
+    pad_screen_started(name);
 }

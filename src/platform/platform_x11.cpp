@@ -2,6 +2,8 @@
 // Data files are read in files_posix.cpp.
 #include "platform/platform.h"
 
+#include "platform/pad_device.h"
+
 #include <allegro.h>
 #include <xalleg.h>
 
@@ -102,6 +104,7 @@ void after_frame_shown()
 {
 }
 
-void screen_started(const char*)
+void screen_started(const char* name)
 {
+    pad_screen_started(name);
 }
