@@ -4,7 +4,7 @@
 # Installs nothing when everything is already there; uses sudo when not run as root.
 set -euo pipefail
 
-game_packages=(g++ make cmake pkg-config liballegro4-dev libdumb1-dev libaldmb1-dev libpng-dev libx11-dev)
+game_packages=(g++ make cmake pkg-config liballegro4-dev libdumb1-dev libaldmb1-dev libpng-dev libx11-dev libxrender-dev libxrandr-dev)
 test_packages=(libgtest-dev libopenmpt-dev xvfb xdotool x11-apps x11-utils imagemagick
                pulseaudio pulseaudio-utils libasound2-plugins sox procps
                desktop-file-utils appstream lintian dpkg-dev fakeroot file python3-numpy

@@ -8,7 +8,7 @@
 const char* const version_text = "Tap Sprint " TAPSPRINT_VERSION "\n";
 
 const std::string usage_text =
-    std::string("Usage: tapsprint [--help | --version]\n"
+    std::string("Usage: tapsprint [--window | --help | --version]\n"
     "Tap Sprint: a sprint race won by tapping the Space bar as fast as you can.\n"
     "\n"
     "Controls:\n"
@@ -20,6 +20,7 @@ const std::string usage_text =
     "xm/bgmusic.xm ") +
     USAGE_SURROUNDINGS +
     "\n"
+    "  --window   play in a 640x480 window instead of full screen\n"
     "  --help     print this text\n"
     "  --version  print the version\n";
 
@@ -31,5 +32,7 @@ CommandLineAction read_command_line(int argc, const char* const* argv)
         return CommandLineAction::show_help;
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
         return CommandLineAction::show_version;
+    if (argc == 2 && std::strcmp(argv[1], "--window") == 0)
+        return CommandLineAction::play_in_window;
     return CommandLineAction::refuse;
 }

@@ -13,6 +13,7 @@ TAPSPRINT_DOWNLOADS=${TAPSPRINT_DOWNLOADS:-$TAPSPRINT_BUILD/downloads}  # the do
 export TAPSPRINT_SOURCE TAPSPRINT_BUILD TAPSPRINT_DOWNLOADS
 GAME="$TAPSPRINT_BUILD/tapsprint"  # the command start_game runs (a launcher, or Wine's wrapper, in some tests)
 GAME_TIME_LIMIT=150  # seconds after which start_game's wrapper kills a game that never ended
+GAME_ARGS=()         # the arguments start_game gives the game (--window, say)
 E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/tapsprint-e2e.XXXXXX")
 GAME_PID=""      # the `timeout` process wrapping the game
 GAME_STATUS=""   # exit status of the last game waited for
@@ -85,7 +86,7 @@ start_game() {
   rm -f "$started"
   : >"$GAME_OUT"
   (cd "$dir" && now_us >"$started" &&
-    exec "${FOREGROUND_PRIORITY[@]}" env "$@" timeout -k 5 "$GAME_TIME_LIMIT" "$GAME" \
+    exec "${FOREGROUND_PRIORITY[@]}" env "$@" timeout -k 5 "$GAME_TIME_LIMIT" "$GAME" ${GAME_ARGS[@]+"${GAME_ARGS[@]}"} \
       >"${GAME_STDOUT:-$GAME_OUT}" 2>"$GAME_ERR" </dev/null) &
   GAME_PID=$!
   while [ ! -s "$started" ]; do sleep 0.005; done

@@ -1,4 +1,4 @@
-// assetgen ASSETS_DIR OUT_DIR: writes OUT_DIR/bmp/*.bmp and OUT_DIR/xm/bgmusic.xm.
+// assetgen ASSETS_DIR OUT_DIR: writes OUT_DIR/bmp/*.bmp, OUT_DIR/xm/bgmusic.xm, the icons and the window's icon.
 #include "assetgen.h"
 
 #include <cstdio>
