@@ -1,0 +1,99 @@
+# What the desktop tests add to lib.sh: screens of any size, where the game's picture lies on them and
+# whether its pixels are square, window managers and compositors, the window behind the game.
+# Sourced after lib.sh. SHOT_DISPLAY names the X server whose root shows the picture (the
+# compositor's output when it is nested), PICTURE the rectangle "X Y SCALE" where the game's 80x60
+# picture must be, enlarged SCALE times, on that root.
+# shellcheck disable=SC2034  # several variables here are set for the test scripts to read
+
+SHOT_DISPLAY=""  # the display whose root is photographed; DISPLAY when empty
+PICTURE=""       # "X Y SCALE": where the picture must be on SHOT_DISPLAY's root
+BEHIND_PID=""    # the xev window behind the game (start_window_behind)
+BEHIND_LOG=""
+SHOT_FAULT=""    # what the last screenshot found wrong with the picture's place or its pixels
+
+stop_behind() {
+  stop_process "$BEHIND_PID"
+  BEHIND_PID=""
+}
+
+# The screen, as the tests of 640x480 pictures know it: the root of SHOT_DISPLAY is photographed;
+# outside PICTURE everything must be black and inside it every SCALE x SCALE block one colour (else
+# SHOT_FAULT says what is wrong and the picture is replaced by a white one, which no check accepts);
+# the picture is then brought to 640x480, every block 8x8, for lib_base.sh's checks.
+screenshot() {
+  local raw="$E2E_WORK/$1.raw.xwd" out="$E2E_WORK/$1.xwd" x y scale w h lit blocks
+  read -r x y scale <<<"$PICTURE"
+  w=$((80 * scale))
+  h=$((60 * scale))
+  DISPLAY=${SHOT_DISPLAY:-$DISPLAY} xwd -root -silent >"$raw"
+  lit=$(convert "$raw" -fill black -draw "rectangle $x,$y $((x + w - 1)),$((y + h - 1))" \
+    -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:)
+  # Each block sampled once and enlarged again must give back the picture exactly.
+  blocks=$(convert "$raw" -crop "${w}x${h}+$x+$y" +repage \( +clone -sample 80x60\! -sample "${w}x${h}"\! \) \
+    -compose difference -composite -fill white +opaque black -format '%[fx:round(mean*w*h)]' info: 2>&1)
+  if [ "$lit" != 0 ] || [ "$blocks" != 0 ]; then
+    SHOT_FAULT="$lit pixels lit outside the ${w}x${h} picture at $x,$y; $blocks pixels of it not in its block's colour (see $(viewable "$raw"))"
+    convert -size 640x480 xc:white "xwd:$out"
+  else
+    SHOT_FAULT=""
+    convert "$raw" -crop "${w}x${h}+$x+$y" +repage -sample 80x60\! -sample 640x480\! "xwd:$out"
+  fi
+  echo "$out"
+}
+
+# wait_for_picture NAME SECONDS CHECK [ARGS...]: as wait_for_screen, but what was wrong with the
+# picture's place or pixels, when that was it, is what the failure says.
+wait_for_picture() {
+  local name=$1 seconds=$2
+  shift 2
+  local deadline=$(($(now_ms) + seconds * 1000))
+  while :; do
+    LAST_SHOT_MS=$(now_ms)
+    screenshot "$name" >/dev/null  # here, not in a subshell, so that SHOT_FAULT is seen
+    LAST_SHOT="$E2E_WORK/$name.xwd"
+    if [ -n "$SHOT_FAULT" ]; then
+      CHECK_REASON=$SHOT_FAULT
+    elif "$@" "$LAST_SHOT"; then
+      return 0
+    fi
+    game_running || fail "waiting for $name: the game has ended ($CHECK_REASON)"
+    (($(now_ms) < deadline)) || fail "no $name screen within $seconds s: $CHECK_REASON"
+    sleep 0.2
+  done
+}
+
+# start_window_behind: an xev window (pid in BEHIND_PID, its events in BEHIND_LOG), mapped and
+# given the keyboard before the game starts, as a terminal the game was started from would be.
+start_window_behind() {
+  BEHIND_LOG="$E2E_WORK/behind.log"
+  xev -name behind -event keyboard >"$BEHIND_LOG" 2>&1 &
+  BEHIND_PID=$!
+  on_exit stop_behind
+  local i
+  for ((i = 0; i < 100; i++)); do
+    xdotool search --name '^behind$' >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "the window behind the game did not appear"
+}
+
+# expect_nothing_behind: no key pressed while the game ran reached the window behind it.
+expect_nothing_behind() {
+  ! grep -q '^KeyPress' "$BEHIND_LOG" || fail "keys reached the window behind the game: $(grep -c '^KeyPress' "$BEHIND_LOG") presses"
+}
+
+# keys_from_first_frame NAME: the intro skipped by a held Space, a fresh Space on the title starts
+# the walk-on (its trace), Esc ends the game with status 0: every key reached the game unclicked.
+keys_from_first_frame() {
+  start_game "$1" "$TAPSPRINT_BUILD"
+  wait_for_window 60
+  xdotool keydown space
+  wait_for_picture "$1-title" 60 title_or_race
+  xdotool keyup space
+  wait_for_picture "$1-title" 60 title_or_race
+  [ "$(trace_lines)" -eq 0 ] || fail "$1: the intro was over before Space came"
+  hold_key space
+  wait_for_trace 3 30
+  hold_key Escape
+  expect_exit 0 30
+}
