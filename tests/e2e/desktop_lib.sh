@@ -9,6 +9,7 @@ SHOT_DISPLAY=""  # the display whose root is photographed; DISPLAY when empty
 PICTURE=""       # "X Y SCALE": where the picture must be on SHOT_DISPLAY's root
 BEHIND_PID=""    # the xev window behind the game (start_window_behind)
 BEHIND_LOG=""
+PICTURE_IN_WINDOW=no  # yes: the picture is a window among others, and what lies outside it is not checked
 SHOT_FAULT=""    # what the last screenshot found wrong with the picture's place or its pixels
 
 stop_behind() {
@@ -26,7 +27,8 @@ screenshot() {
   w=$((80 * scale))
   h=$((60 * scale))
   DISPLAY=${SHOT_DISPLAY:-$DISPLAY} xwd -root -silent >"$raw"
-  lit=$(convert "$raw" -fill black -draw "rectangle $x,$y $((x + w - 1)),$((y + h - 1))" \
+  lit=0
+  [ "$PICTURE_IN_WINDOW" = yes ] || lit=$(convert "$raw" -fill black -draw "rectangle $x,$y $((x + w - 1)),$((y + h - 1))" \
     -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:)
   # Each block sampled once and enlarged again must give back the picture exactly.
   blocks=$(convert "$raw" -crop "${w}x${h}+$x+$y" +repage \( +clone -sample 80x60\! -sample "${w}x${h}"\! \) \
