@@ -308,6 +308,12 @@ static bool start_picture(int width, int height)
     settings.event_mask = ExposureMask;
     picture_window = XCreateWindow(connection, frame, 0, 0, frame_width, frame_height, 0, attributes.depth,
                                    InputOutput, visual, CWBackPixel | CWEventMask, &settings);
+    // No pointer over the game: the cursor is an empty one.
+    static const char no_pixels[1] = {0};
+    const Pixmap empty = XCreateBitmapFromData(connection, picture_window, no_pixels, 1, 1);
+    XColor unused = {};
+    XDefineCursor(connection, picture_window, XCreatePixmapCursor(connection, empty, empty, &unused, &unused, 0, 0));
+    XFreePixmap(connection, empty);
     XMapRaised(connection, picture_window);
     picture_pixmap = XCreatePixmap(connection, picture_window, width, height, attributes.depth);
     picture_source = XRenderCreatePicture(connection, picture_pixmap, format, 0, nullptr);

@@ -64,16 +64,17 @@ wait_for_picture() {
   done
 }
 
-# start_window_behind: an xev window (pid in BEHIND_PID, its events in BEHIND_LOG), mapped and
-# given the keyboard before the game starts, as a terminal the game was started from would be.
+# start_window_behind: an xev window on the game's display (pid in BEHIND_PID, its events in
+# BEHIND_LOG), mapped and given the keyboard before the game starts, as a terminal the game was
+# started from would be.
 start_window_behind() {
   BEHIND_LOG="$E2E_WORK/behind.log"
-  xev -name behind -event keyboard >"$BEHIND_LOG" 2>&1 &
+  DISPLAY=${GAME_DISPLAY:-$DISPLAY} xev -name behind -event keyboard >"$BEHIND_LOG" 2>&1 &
   BEHIND_PID=$!
   on_exit stop_behind
   local i
   for ((i = 0; i < 100; i++)); do
-    xdotool search --name '^behind$' >/dev/null 2>&1 && return 0
+    DISPLAY=${GAME_DISPLAY:-$DISPLAY} xdotool search --name '^behind$' >/dev/null 2>&1 && return 0
     sleep 0.1
   done
   fail "the window behind the game did not appear"
@@ -94,6 +95,63 @@ keys_from_first_frame() {
   xdotool keyup space
   wait_for_picture "$1-title" 60 title_or_race
   [ "$(trace_lines)" -eq 0 ] || fail "$1: the intro was over before Space came"
+  hold_key space
+  wait_for_trace 3 30
+  hold_key Escape
+  expect_exit 0 30
+}
+
+# ---------------------------------------------------------------------------
+# Compositors, nested in the test's Xvfb (DISPLAY stays that Xvfb: the keys are typed and the
+# screenshots taken there); the game gets GAME_DISPLAY, the compositor's Xwayland.
+GAME_DISPLAY=""
+COMPOSITOR_PID=""
+
+stop_compositor() {
+  stop_process "$COMPOSITOR_PID"
+  COMPOSITOR_PID=""
+}
+
+# A private XDG_RUNTIME_DIR for the compositor's sockets.
+private_runtime_dir() {
+  XDG_RUNTIME_DIR="$E2E_WORK/runtime"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  export XDG_RUNTIME_DIR
+}
+
+# start_nested_weston WIDTH HEIGHT: weston's X11 backend with one output of that size at the Xvfb's
+# top left, and Xwayland; GAME_DISPLAY is its X display. Skips where weston cannot run here.
+start_nested_weston() {
+  local log="$E2E_WORK/weston.log" i
+  private_runtime_dir
+  weston --backend=x11-backend.so --xwayland --no-config --width="$1" --height="$2" \
+    --socket="tapsprint-desk-$$" --log="$log" >"$E2E_WORK/weston.out" 2>&1 &
+  COMPOSITOR_PID=$!
+  on_exit stop_compositor
+  for ((i = 0; i < 300; i++)); do
+    GAME_DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$log" 2>/dev/null | head -n 1 || true)
+    GAME_DISPLAY=${GAME_DISPLAY:-}
+    [ -n "$GAME_DISPLAY" ] && break
+    kill -0 "$COMPOSITOR_PID" 2>/dev/null || skip "weston cannot run here: $(tail -n 5 "$log" "$E2E_WORK/weston.out" 2>/dev/null)"
+    sleep 0.1
+  done
+  [ -n "$GAME_DISPLAY" ] || fail "weston's Xwayland did not listen within 30 s: $(tail -n 5 "$log")"
+  note "weston runs, its Xwayland at $GAME_DISPLAY"
+}
+
+# wait_for_game_window SECONDS: wait_for_window on the game's display.
+wait_for_game_window() {
+  DISPLAY=${GAME_DISPLAY:-$DISPLAY} wait_for_window "$1"
+}
+
+# expect_keys_by_trace NAME: for a game just started whose picture the test cannot place: Space
+# held from the window's start past the intro's first second ends the intro, a fresh Space on the
+# title starts the walk-on (its trace), Esc ends the game with status 0. Had the first Space been
+# lost, the second would only have ended the intro, and no trace would come.
+expect_keys_by_trace() {
+  wait_for_game_window 60
+  hold_key space 2.5
+  sleep 0.5
   hold_key space
   wait_for_trace 3 30
   hold_key Escape
