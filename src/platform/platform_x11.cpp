@@ -200,18 +200,33 @@ static XRectangle first_monitor()
     return area;
 }
 
-// True when an EWMH window manager runs: it then places, sizes and focuses the window on request.
-static bool window_manager_running()
+// The window a root or check window names in _NET_SUPPORTING_WM_CHECK, or None.
+static Window check_window_of(Window window)
 {
     Atom type;
     int format;
     unsigned long count, after;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(connection, DefaultRootWindow(connection), atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
-                           XA_WINDOW, &type, &format, &count, &after, &data) != Success)
-        return false;
-    const bool running = data && count == 1;
+    Window named = None;
+    if (XGetWindowProperty(connection, window, atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && count == 1)
+        named = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
     XFree(data);
+    return named;
+}
+
+// True when an EWMH window manager runs: it then places, sizes and focuses the window on request.
+// A manager that has gone may leave its property on the root; its check window is gone with it.
+static bool window_manager_running()
+{
+    const Window check = check_window_of(DefaultRootWindow(connection));
+    if (check == None)
+        return false;
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const bool running = check_window_of(check) == check;
+    XSync(connection, False);
+    XSetErrorHandler(previous);
     return running;
 }
 

@@ -43,9 +43,9 @@ screenshot() {
   echo "$out"
 }
 
-# wait_for_picture NAME SECONDS CHECK [ARGS...]: as wait_for_screen, but what was wrong with the
-# picture's place or pixels, when that was it, is what the failure says.
-wait_for_picture() {
+# picture_within NAME SECONDS CHECK [ARGS...]: as wait_for_screen, but returns 1 when SECONDS pass,
+# with CHECK_REASON saying what was wrong, the picture's place or pixels when that was it.
+picture_within() {
   local name=$1 seconds=$2
   shift 2
   local deadline=$(($(now_ms) + seconds * 1000))
@@ -59,9 +59,14 @@ wait_for_picture() {
       return 0
     fi
     game_running || fail "waiting for $name: the game has ended ($CHECK_REASON)"
-    (($(now_ms) < deadline)) || fail "no $name screen within $seconds s: $CHECK_REASON"
+    (($(now_ms) < deadline)) || return 1
     sleep 0.2
   done
+}
+
+# wait_for_picture NAME SECONDS CHECK [ARGS...]: picture_within, failing the test when it does.
+wait_for_picture() {
+  picture_within "$@" || fail "no $1 screen within $2 s: $CHECK_REASON"
 }
 
 # start_window_behind: an xev window on the game's display (pid in BEHIND_PID, its events in
