@@ -162,3 +162,73 @@ expect_keys_by_trace() {
   hold_key Escape
   expect_exit 0 30
 }
+
+# play_through_compositor NAME whole|short: the game on GAME_DISPLAY full screen, the picture at
+# PICTURE on the compositor's output, over a window behind it that must get no key: a whole game
+# by keys (whole) or the intro, title and walk-on (short), Esc with status 0; then in a window
+# (--window), the keys again.
+play_through_compositor() {
+  start_window_behind
+  start_game "$1-full-screen" "$TAPSPRINT_BUILD" DISPLAY="$GAME_DISPLAY"
+  wait_for_game_window 60
+  # The pointer over the picture, where the game shows none.
+  xdotool mousemove 800 450
+  xdotool keydown space
+  wait_for_picture full-screen-title 60 title_or_race
+  xdotool keyup space
+  wait_for_picture full-screen-title 60 title_or_race
+  [ "$(trace_lines)" -eq 0 ] || fail "the intro was over before Space came"
+  if [ "$2" = whole ]; then
+    hold_key space
+    wait_for_trace 721 90
+    sleep 0.5
+    expect_walk_on_traces 1
+    sprint_to_finish
+    wait_for_picture result 30 result_blacked_out
+    hold_key space
+    wait_for_picture title-again 30 is_title 0
+    hold_key Escape
+    expect_exit 0 20
+    expect_walk_on_traces 1
+  else
+    hold_key space
+    wait_for_trace 3 30
+    hold_key Escape
+    expect_exit 0 20
+  fi
+  expect_nothing_behind
+  stop_behind
+  note "$1 full screen: ${2/short/the walk-on} by keys, the picture at $PICTURE (left, top, factor), no key behind"
+
+  GAME_ARGS=(--window)
+  start_game "$1-window" "$TAPSPRINT_BUILD" DISPLAY="$GAME_DISPLAY"
+  expect_keys_by_trace "$1-window"
+  note "$1 in a window: keys from the first frame"
+  GAME_ARGS=()
+}
+
+# start_nested_kwin WIDTH HEIGHT: kwin_wayland nested in the Xvfb with one output of that size, and
+# Xwayland; GAME_DISPLAY is its X display. The installed program carries a file capability
+# (cap_sys_resource) that a container may not grant, so a copy of it, without one, is run; it must
+# keep its name, which its Qt platform plugin checks. Skips where kwin cannot run here.
+start_nested_kwin() {
+  local log="$E2E_WORK/kwin.log" copy="$E2E_WORK/kwin/kwin_wayland" xwayland i
+  command -v kwin_wayland >/dev/null || fail "kwin_wayland is missing (scripts/install-deps.sh test installs kwin-wayland)"
+  private_runtime_dir
+  mkdir -p "$(dirname "$copy")"
+  cp "$(command -v kwin_wayland)" "$copy"
+  "$copy" --xwayland --x11-display "$DISPLAY" --socket "tapsprint-desk-$$" --width "$1" --height "$2" >"$log" 2>&1 &
+  COMPOSITOR_PID=$!
+  on_exit stop_compositor
+  for ((i = 0; i < 300; i++)); do
+    xwayland=$(pgrep -P "$COMPOSITOR_PID" -x Xwayland | head -n 1 || true)
+    if [ -n "$xwayland" ]; then
+      GAME_DISPLAY=$(tr '\0' '\n' <"/proc/$xwayland/cmdline" | grep -m 1 '^:[0-9]\+$' || true)
+      [ -n "$GAME_DISPLAY" ] && DISPLAY=$GAME_DISPLAY xprop -root >/dev/null 2>&1 && break
+    fi
+    kill -0 "$COMPOSITOR_PID" 2>/dev/null || skip "kwin_wayland cannot run here: $(grep -v '^$' "$log" | tail -n 5)"
+    sleep 0.1
+  done
+  [ -n "$GAME_DISPLAY" ] || fail "kwin's Xwayland did not start within 30 s: $(tail -n 5 "$log")"
+  note "kwin_wayland runs, its Xwayland at $GAME_DISPLAY"
+}
