@@ -6,7 +6,7 @@ set -euo pipefail
 
 game_packages=(g++ make cmake pkg-config liballegro4-dev libdumb1-dev libaldmb1-dev libpng-dev libx11-dev libxrender-dev libxrandr-dev)
 test_packages=(libgtest-dev libopenmpt-dev xvfb xdotool x11-apps x11-utils x11-xserver-utils imagemagick
-               openbox weston xwayland kwin-wayland xserver-xorg-core xserver-xorg-video-dummy wmctrl
+               openbox weston xwayland kwin-wayland mutter dbus python3-gi xserver-xorg-core xserver-xorg-video-dummy wmctrl
                pulseaudio pulseaudio-utils libasound2-plugins sox procps
                desktop-file-utils appstream lintian dpkg-dev fakeroot file python3-numpy
                build-essential debhelper devscripts
