@@ -5,7 +5,8 @@
 #        10 s). For each size: build/bench/frame_rate_probe and build/bench/bare_enlarge for SECONDS each, then the
 #        real game on its title for SECONDS (CPU of the game and of Xvfb, as shares of one core), then 20 presses of
 #        Down and Up through build/bench/key_to_picture (from the key event to the help panel's pixel on the screen),
-#        then CPU again in the walk-on, where every tick brings a new picture for the server to scale.
+#        then CPU again in the walk-on, where every tick brings a new picture for the server to scale; last, what the
+#        enlargement would cost the game itself (build/bench/software_scale).
 # A measurement, not a test: it reports and never fails on a slow machine.
 set -euo pipefail
 # shellcheck source=../tests/e2e/lib.sh
@@ -14,7 +15,7 @@ source "$(dirname "$0")/../tests/e2e/lib.sh"
 source "$(dirname "$0")/../tests/e2e/desktop_lib.sh"
 build=$TAPSPRINT_BUILD
 seconds=${2:-10}
-for program in frame_rate_probe bare_enlarge key_to_picture; do
+for program in frame_rate_probe bare_enlarge key_to_picture software_scale; do
   [ -x "$build/bench/$program" ] || fail "$build/bench/$program is not built (build with the tests)"
 done
 silence_sound "$E2E_WORK"
@@ -70,3 +71,5 @@ for size in 640x480 1920x1080 3840x2160; do
   isolated measure_size "$size"
   [ "$ISOLATED_STATUS" -eq 0 ] || fail "the measurement at $size failed"
 done
+echo "the game's own per-pixel enlargement instead (build/bench/software_scale, in memory, before any transfer):"
+"$build/bench/software_scale" 2 | awk '{ printf "  to %s: %s us a frame\n", $2, $3 }'
