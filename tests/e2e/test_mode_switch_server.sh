@@ -68,13 +68,14 @@ start_wm() {
 }
 on_exit stop_wm
 
-# The mode as RandR and as the VidMode extension (which games of old switch with) report it.
+# The mode as RandR and as the VidMode extension (which games of old switch with) report it. RandR
+# is asked for what it knows (--current): a fresh probe of the outputs would set their mode again.
 current_mode() {
-  echo "$(xrandr | awk '/\*/ { print $1; exit }')/$(xvidtune -show | awk 'NF { print $3 "x" $7; exit }')"
+  echo "$(xrandr --current | awk '/\*/ { print $1; exit }')/$(xvidtune -show | awk 'NF { print $3 "x" $7; exit }')"
 }
 found=$(current_mode)
 [ "$found" = 1920x1080/1920x1080 ] || fail "the dummy Xorg starts at $found, not 1920x1080"
-xrandr | grep -q '^ *640x480 ' || fail "the dummy Xorg offers no 640x480 mode to switch to: $(xrandr)"
+xrandr --current | grep -q '^ *640x480 ' || fail "the dummy Xorg offers no 640x480 mode to switch to: $(xrandr --current)"
 PICTURE="240 0 18"
 
 # Each ending: what ends the game, and the status it must end with.
