@@ -94,7 +94,7 @@ expect_nothing_behind() {
 # the walk-on (its trace), Esc ends the game with status 0: every key reached the game unclicked.
 keys_from_first_frame() {
   start_game "$1" "$TAPSPRINT_BUILD"
-  wait_for_window 60
+  wait_for_game_window 60
   xdotool keydown space
   wait_for_picture "$1-title" 60 title_or_race
   xdotool keyup space
@@ -144,9 +144,18 @@ start_nested_weston() {
   note "weston runs, its Xwayland at $GAME_DISPLAY"
 }
 
-# wait_for_game_window SECONDS: wait_for_window on the game's display.
+# wait_for_game_window SECONDS: waits until the game's window (on the game's display) has the
+# keyboard focus, which the game takes as it shows its first frame: a key typed before that goes,
+# rightly, to the window that had the focus.
 wait_for_game_window() {
-  DISPLAY=${GAME_DISPLAY:-$DISPLAY} wait_for_window "$1"
+  local deadline=$(($(now_ms) + $1 * 1000)) focus
+  while :; do
+    focus=$(DISPLAY=${GAME_DISPLAY:-$DISPLAY} xdotool getwindowfocus getwindowname 2>/dev/null || true)
+    [ "$focus" = "Tap Sprint" ] && return 0
+    game_running || fail "the game ended before its window had the keyboard"
+    (($(now_ms) < deadline)) || fail "the game's window did not get the keyboard focus within $1 s (the focus is on \"$focus\")"
+    sleep 0.1
+  done
 }
 
 # expect_keys_by_trace NAME: for a game just started whose picture the test cannot place: Space

@@ -77,7 +77,7 @@ for mode in full-screen window; do
   [ "$mode" = window ] && GAME_ARGS=(--window)
   start_window_behind
   start_game "$mode" "$TAPSPRINT_BUILD"
-  wait_for_window 60
+  wait_for_game_window 60
   xdotool keydown space
   window=""
   for ((i = 0; i < 100; i++)); do
