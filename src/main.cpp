@@ -44,6 +44,9 @@ int main(int argc, char** argv)
     case CommandLineAction::refuse:
         std::fputs(usage_text.c_str(), stderr);
         return 2;
+    case CommandLineAction::play_in_window:
+        display_in_window = true;
+        break;
     case CommandLineAction::play:
     case CommandLineAction::play_replay:
     case CommandLineAction::record:

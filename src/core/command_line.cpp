@@ -9,7 +9,7 @@
 const char* const version_text = "Tap Sprint " TAPSPRINT_VERSION "\n";
 
 const std::string usage_text =
-    std::string("Usage: tapsprint [--help | --version | --replay FILE | --record FILE]\n"
+    std::string("Usage: tapsprint [--window | --help | --version | --replay FILE | --record FILE]\n"
     "Tap Sprint: a sprint race won by tapping the Space bar as fast as you can.\n"
     "\n"
     "Controls:\n"
@@ -22,6 +22,7 @@ const std::string usage_text =
     "The game reads ") + INTRO_PICTURE_PATH + ", " + TITLE_PICTURE_PATH + ", " + BACKGROUND_PICTURE_PATH + ", " +
     SPRITE_SHEET_PATH + " and\n" + MUSIC_PATH + " " + USAGE_SURROUNDINGS +
     "\n"
+    "  --window         play in a 640x480 window instead of full screen\n"
     "  --help           print this text\n"
     "  --version        print the version\n"
     "  --replay FILE    play a replay file (one --record wrote) again, checking what it says\n"
@@ -35,6 +36,8 @@ CommandLineAction read_command_line(int argc, const char* const* argv, std::stri
         return CommandLineAction::show_help;
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
         return CommandLineAction::show_version;
+    if (argc == 2 && std::strcmp(argv[1], "--window") == 0)
+        return CommandLineAction::play_in_window;
     if (argc == 3 && argv[2][0] != '\0' &&
         (std::strcmp(argv[1], "--replay") == 0 || std::strcmp(argv[1], "--record") == 0)) {
         if (file)

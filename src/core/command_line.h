@@ -4,7 +4,8 @@
 #include <string>
 
 enum class CommandLineAction {
-    play,          // no argument: start the game
+    play,          // no argument: start the game, full screen
+    play_in_window,  // --window: start the game in a window of its own size
     show_help,     // --help: the usage on standard output, exit 0
     show_version,  // --version: the version line on standard output, exit 0
     refuse,        // anything else: the usage on standard error, exit 2
@@ -15,6 +16,6 @@ enum class CommandLineAction {
 extern const std::string usage_text;    // what --help prints: how to start the game, its controls, its files, in this system's words
 extern const char* const version_text;  // what --version prints: "Tap Sprint " and the project's version
 
-// What the arguments ask for: a single --help or --version, or --replay or --record with the file's
+// What the arguments ask for: a single --help, --version or --window, or --replay or --record with the file's
 // name (given to file, when asked for), which must not be empty.
 CommandLineAction read_command_line(int argc, const char* const* argv, std::string* file = nullptr);

@@ -13,6 +13,7 @@ BITMAP* back_buffer = nullptr;
 
 std::atomic<int> pending_ticks{0};
 bool quit_requested = false;
+bool display_in_window = false;
 
 // How desktops name the game's window; the class is the desktop entry's StartupWMClass.
 static const char* const WINDOW_TITLE = "Tap Sprint";
@@ -32,16 +33,17 @@ void tick_handler()
     pending_ticks++;
 }
 
-// The display: full screen if the system allows it, otherwise a window whose
-// close button acts like Esc.
+// The display: full screen if the system allows it (unless a window was asked for), otherwise a
+// window; the close button acts like Esc.
 static void set_display()
 {
-    if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, DISPLAY_WIDTH, DISPLAY_HEIGHT, 0, 0) == 0) {
+    if (!display_in_window && set_game_gfx_mode(true, DISPLAY_WIDTH, DISPLAY_HEIGHT) == 0) {
         display_set = true;
+        set_close_button_callback(close_button_handler);
         return;
     }
-    const std::string fullscreen_error = allegro_error;
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, DISPLAY_WIDTH, DISPLAY_HEIGHT, 0, 0) == 0) {
+    const std::string fullscreen_error = display_in_window ? "not asked for" : allegro_error;
+    if (set_game_gfx_mode(false, DISPLAY_WIDTH, DISPLAY_HEIGHT) == 0) {
         display_set = true;
         set_close_button_callback(close_button_handler);
         return;
@@ -59,6 +61,8 @@ void init_game()
         fail_start_up("Cannot start the game's graphics system" + reason + ". " + GRAPHICS_NEEDED);
     }
     allegro_started = true;
+    if (!claim_single_copy())
+        fail_start_up("Tap Sprint is already running on this display; switch to it, or end it before starting another.");
     install_signal_handlers();
     init_sound_and_music();
     set_color_depth(32);
@@ -148,7 +152,7 @@ void run_screen(const Screen& current, const TickSource& source)
             source.tick_done();
         }
         current.draw();
-        stretch_blit(back_buffer, screen, 0, 0, BUFFER_WIDTH, BUFFER_HEIGHT, 0, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT);
+        stretch_blit(back_buffer, display_bitmap(), 0, 0, BUFFER_WIDTH, BUFFER_HEIGHT, 0, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT);
         after_frame_shown();
     }
 }

@@ -22,6 +22,7 @@ struct Screen {
 extern BITMAP* back_buffer;             // 80x60 picture every screen draws into, enlarged onto the display
 extern std::atomic<int> pending_ticks;  // ticks signalled by the timer and not yet processed
 extern bool quit_requested;             // a tick's input asked to quit (Esc, the close button, a termination); never cleared
+extern bool display_in_window;          // the player asked for a window (--window) rather than full screen
 
 // Brings up Allegro, sound and music, input, the timer, the display and every picture.
 // Any failure that would leave the game without a display or a picture ends the

@@ -19,6 +19,9 @@ TEST(CommandLine, EachArgumentListAsksForOneAction)
         {{}, CommandLineAction::play},
         {{"--help"}, CommandLineAction::show_help},
         {{"--version"}, CommandLineAction::show_version},
+        {{"--window"}, CommandLineAction::play_in_window},
+        {{"--window", "--window"}, CommandLineAction::refuse},
+        {{"--windowed"}, CommandLineAction::refuse},
         {{"--bogus"}, CommandLineAction::refuse},
         {{"-h"}, CommandLineAction::refuse},
         {{"help"}, CommandLineAction::refuse},
@@ -65,7 +68,7 @@ TEST(CommandLine, UsageNamesTheControlsTheFilesAndTheOptions)
     EXPECT_EQ(usage.rfind("Usage: tapsprint ", 0), 0u);
     for (const char* word : {"Space", "Up", "Down", "Esc", "bmp/intro.bmp", "bmp/title.bmp", "bmp/background.bmp",
                              "bmp/spritesheet.bmp", "xm/bgmusic.xm", "DISPLAY", ".allegrorc", "digi_card",
-                             "--help", "--version", "--replay FILE", "--record FILE"}) {
+                             "--help", "--version", "--window", "--replay FILE", "--record FILE"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << "the usage does not mention " << word;
     }
     EXPECT_EQ(usage.back(), '\n');
