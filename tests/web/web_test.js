@@ -1093,8 +1093,11 @@ const cases = {
       assert.deepStrictEqual([manifest.name, manifest.short_name, manifest.start_url, manifest.display,
         manifest.orientation], ['Tap Sprint', 'Tap Sprint', 'index.html', 'fullscreen', 'landscape']);
       assert.ok(manifest.theme_color && manifest.background_color && manifest.description);
-      const sizes = manifest.icons.map(function (icon) { return icon.sizes; }).sort();
+      const plain = manifest.icons.filter(function (icon) { return icon.purpose !== 'maskable'; });
+      const sizes = plain.map(function (icon) { return icon.sizes; }).sort();
       assert.deepStrictEqual(sizes, ['192x192', '512x512'], 'the sizes phones ask for');
+      const maskable = manifest.icons.filter(function (icon) { return icon.purpose === 'maskable'; });
+      assert.deepStrictEqual(maskable.map(function (icon) { return icon.sizes; }), ['512x512'], 'a maskable icon');
       const links = await page.evaluate(function () {
         return Array.from(document.querySelectorAll('link[rel~="icon"], link[rel="apple-touch-icon"]'),
           function (link) { return { src: link.getAttribute('href'), sizes: link.getAttribute('sizes') || '180x180' }; });
@@ -1120,8 +1123,25 @@ const cases = {
           cells.push(seen.join(' '));
         }
         return cells;
-      }, manifest.icons.map(function (icon) { return icon.src; }).concat(['icons/tapsprint-32.png']));
+      }, plain.map(function (icon) { return icon.src; }).concat(['icons/tapsprint-32.png']));
       assert.strictEqual(new Set(icons).size, 1, 'every icon shows the same picture');
+      // The maskable one: opaque to its corners, the same picture in its middle 80 % (16 of 20 cells).
+      const masked = await page.evaluate(async function (source) {
+        const picture = await createImageBitmap(await (await fetch(source)).blob());
+        const canvas = new OffscreenCanvas(picture.width, picture.height);
+        const drawing = canvas.getContext('2d');
+        drawing.drawImage(picture, 0, 0);
+        const cell = picture.width / 20;
+        const seen = [];
+        for (let y = 1; y < 15; y++)
+          for (let x = 1; x < 15; x++)
+            seen.push(Array.from(drawing.getImageData(Math.floor((x + 2.5) * cell), Math.floor((y + 2.5) * cell), 1, 1).data).join());
+        const corners = [[0, 0], [picture.width - 1, 0], [0, picture.height - 1], [picture.width - 1, picture.height - 1]]
+          .map(function (at) { return drawing.getImageData(at[0], at[1], 1, 1).data[3]; });
+        return { cells: seen.join(' '), corners: corners };
+      }, maskable[0].src);
+      assert.deepStrictEqual(masked.corners, [255, 255, 255, 255], 'the maskable icon is opaque to its corners');
+      assert.strictEqual(masked.cells, icons[0], 'the maskable icon shows the same picture in its middle');
     });
   },
 
