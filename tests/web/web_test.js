@@ -850,6 +850,30 @@ const cases = {
     });
   },
 
+  // Entering full screen lays the page out again: the button's longer label ("Leave full screen")
+  // no longer fits beside the picture at its size here, and must not end up over the picture.
+  async full_screen_layout() {
+    await with_game(SITE, null, async function (page) {
+      await page.setViewport({ width: 650, height: 380 });
+      await page.waitForFunction('window.innerWidth === 650', { timeout: LONG });
+      await go_to_title(page);
+      await page.click('#fullscreen');
+      await page.waitForFunction('document.getElementById("fullscreen").textContent === "Leave full screen"',
+        { timeout: LONG });
+      await sleep(300);
+      const shown = await page.evaluate(function () {
+        const box = function (element) {
+          const rect = element.getBoundingClientRect();
+          return { x: rect.x, y: rect.y, width: rect.width, height: rect.height };
+        };
+        return { canvas: box(document.getElementById('game')), controls: box(document.getElementById('controls')),
+          layout: window.tapsprint.layout };
+      });
+      assert.ok(!overlapping(shown.controls, shown.canvas), 'in full screen the controls lie over the picture: ' +
+        JSON.stringify(shown));
+    });
+  },
+
   // The game in a host's page on another origin, in an iframe without allowfullscreen: no full
   // screen button; keys stay the host's until a click on the game, which gives them to the game and
   // starts the sound; then Space and the arrows never scroll the host; a click on the host gives
