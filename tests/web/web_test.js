@@ -744,6 +744,8 @@ const cases = {
       await page.waitForFunction('window.tapsprint.state === "ended"', { timeout: LONG });
       assert.deepStrictEqual(await page.evaluate('[document.activeElement.id, document.activeElement.textContent]'),
         ['panel-button', 'Play again'], 'after Esc the focus is on Play again');
+      assert.deepStrictEqual(await page.evaluate('[document.getElementById("panel").getAttribute("role"), ' +
+        'document.getElementById("panel").getAttribute("aria-live")]'), ['alert', 'assertive'], 'the panel is announced');
       await page.keyboard.press('Enter');
       await page.waitForFunction('window.tapsprint && window.tapsprint.state === "running" && window.tapsprint.frames > 0',
         { timeout: LONG });
