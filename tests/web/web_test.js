@@ -1356,7 +1356,7 @@ const cases = {
   async missing_files() {
     const scripts = Array.from(fs.readFileSync(path.join(SITE, 'index.html'), 'utf8').matchAll(/<script src="([^"]+)"/g),
       function (m) { return m[1]; }).filter(function (name) { return name !== 'site-files.js'; });
-    assert.ok(scripts.includes('tapsprint.js') && scripts.includes('page.js'), 'the page\'s scripts: ' + scripts);
+    assert.ok(scripts.includes('tapsprint.js') && scripts.length >= 3, 'the page\'s scripts: ' + scripts);
     const problems = [];
     for (const script of scripts)
       await with_game(SITE, { no_frame: true, refuse: [script] }, async function (page) {
@@ -1421,8 +1421,9 @@ const cases = {
     }
   },
 
-  // The loading screen is laid out as the game will be: with the page's other scripts held back
-  // (as on a slow link), the canvas and the buttons are where they stay once the game runs; the
+  // The loading screen is laid out as the game will be: with the page's other scripts (all but the
+  // layout's, joined by the build) held back as on a slow link, the canvas and the buttons are where
+  // they stay once the game runs; the
   // bar counts the scripts as well as the program and data, never goes back, and ends at 100 %.
   async loading_screen() {
     const server = await serve(SITE);
@@ -1441,7 +1442,7 @@ const cases = {
       let release = null;
       const held = new Promise(function (resolve) { release = resolve; });
       page.on('request', function (request) {
-        if (request.url().endsWith('/contract.js'))
+        if (request.url().endsWith('/page-scripts.js'))
           held.then(function () { request.continue(); });
         else
           request.continue();
@@ -1465,10 +1466,10 @@ const cases = {
       assert.deepStrictEqual(loading, await where(), 'the loading screen laid out as the game is');
       const counted = await page.evaluate('[window.tapsprint.loaded_bytes, window.tapsprint.total_bytes, window.percentages_seen]');
       const sizes = {};
-      for (const name of ['tapsprint.js', 'page.js', 'contract.js', 'tapsprint.wasm', 'bmp/intro.bmp'])
+      for (const name of ['tapsprint.js', 'page-scripts.js', 'layout.js', 'tapsprint.wasm', 'bmp/intro.bmp'])
         sizes[name] = fs.statSync(path.join(SITE, name)).size;
-      assert.ok(counted[1] > sizes['tapsprint.js'] + sizes['page.js'] + sizes['contract.js'] + sizes['tapsprint.wasm'] +
-        sizes['bmp/intro.bmp'], 'the bar counts the scripts too: ' + counted.slice(0, 2));
+      assert.ok(counted[1] > sizes['tapsprint.js'] + sizes['page-scripts.js'] + sizes['layout.js'] +
+        sizes['tapsprint.wasm'] + sizes['bmp/intro.bmp'], 'the bar counts the scripts too: ' + counted.slice(0, 2));
       assert.strictEqual(counted[0], counted[1], 'everything counted has come');
       const seen = counted[2];
       assert.ok(seen.length > 0 && seen[seen.length - 1] === 100, 'the bar ends at 100 %: ' + seen);
