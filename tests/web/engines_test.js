@@ -100,6 +100,12 @@ const ENGINES = {
           return page.setViewport({ width: screen.width, height: screen.height, deviceScaleFactor: screen.ratio });
         },
         screenshot_png: async function () { return Buffer.from(await page.screenshot({ type: 'png' })); },
+        // One finger down on the page at x, y (CSS pixels) for ms, and up.
+        touch: async function (x, y, ms) {
+          await context.performActions([{ type: 'pointer', id: 'finger', parameters: { pointerType: 'touch' },
+            actions: [{ type: 'pointerMove', x: x, y: y }, { type: 'pointerDown', button: 0 },
+              { type: 'pause', duration: ms }, { type: 'pointerUp', button: 0 }] }]);
+        },
         close: async function () {
           await browser.close();
           fs.rmSync(profile, { recursive: true, force: true });
@@ -261,6 +267,22 @@ const CASES = {
     } finally {
       recording.stop();
     }
+  },
+
+  // The first touch starts the sound (and is the game's Space, the walk-on starting).
+  async first_touch_sound(engine) {
+    await with_engine(engine, async function (opened) {
+      if (!opened.touch)
+        throw new Skip(engine + '\'s driver has no touch');
+      const page = opened.page;
+      await go_to_title(page);
+      if (await page.evaluate('!(window.AudioContext || window.webkitAudioContext)'))
+        throw new Skip('this ' + engine + ' has no Web Audio');
+      assert.strictEqual(await page.evaluate('window.tapsprint.sound'), 'waiting');
+      await opened.touch(400, 300, 150);
+      await page.waitForFunction('window.tapsprint.sound === "running"', { timeout: LONG });
+      await page.waitForFunction('window.tapsprint.screen === "race"', { timeout: LONG });
+    });
   },
 
   // Every game pixel the same whole number of device pixels, with no blend, on phones, laptops and

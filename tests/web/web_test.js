@@ -745,6 +745,8 @@ const cases = {
       await page.waitForFunction('window.tapsprint.state === "ended"', { timeout: LONG });
       assert.deepStrictEqual(await page.evaluate('[document.activeElement.id, document.activeElement.textContent]'),
         ['panel-button', 'Play again'], 'after Esc the focus is on Play again');
+      assert.deepStrictEqual(await page.evaluate('[document.getElementById("panel").getAttribute("role"), ' +
+        'document.getElementById("panel").getAttribute("aria-live")]'), ['alert', 'assertive'], 'the panel is announced');
       await page.keyboard.press('Enter');
       await page.waitForFunction('window.tapsprint && window.tapsprint.state === "running" && window.tapsprint.frames > 0',
         { timeout: LONG });
@@ -848,6 +850,30 @@ const cases = {
       // Outside full screen Esc ends the game as ever.
       await hold_key(page, 'Escape');
       await page.waitForFunction('window.tapsprint.state === "ended"', { timeout: LONG });
+    });
+  },
+
+  // Entering full screen lays the page out again: the button's longer label ("Leave full screen")
+  // no longer fits beside the picture at its size here, and must not end up over the picture.
+  async full_screen_layout() {
+    await with_game(SITE, null, async function (page) {
+      await page.setViewport({ width: 650, height: 380 });
+      await page.waitForFunction('window.innerWidth === 650', { timeout: LONG });
+      await go_to_title(page);
+      await page.click('#fullscreen');
+      await page.waitForFunction('document.getElementById("fullscreen").textContent === "Leave full screen"',
+        { timeout: LONG });
+      await sleep(300);
+      const shown = await page.evaluate(function () {
+        const box = function (element) {
+          const rect = element.getBoundingClientRect();
+          return { x: rect.x, y: rect.y, width: rect.width, height: rect.height };
+        };
+        return { canvas: box(document.getElementById('game')), controls: box(document.getElementById('controls')),
+          layout: window.tapsprint.layout };
+      });
+      assert.ok(!overlapping(shown.controls, shown.canvas), 'in full screen the controls lie over the picture: ' +
+        JSON.stringify(shown));
     });
   },
 
@@ -1094,8 +1120,11 @@ const cases = {
       assert.deepStrictEqual([manifest.name, manifest.short_name, manifest.start_url, manifest.display,
         manifest.orientation], ['Tap Sprint', 'Tap Sprint', 'index.html', 'fullscreen', 'landscape']);
       assert.ok(manifest.theme_color && manifest.background_color && manifest.description);
-      const sizes = manifest.icons.map(function (icon) { return icon.sizes; }).sort();
+      const plain = manifest.icons.filter(function (icon) { return icon.purpose !== 'maskable'; });
+      const sizes = plain.map(function (icon) { return icon.sizes; }).sort();
       assert.deepStrictEqual(sizes, ['192x192', '512x512'], 'the sizes phones ask for');
+      const maskable = manifest.icons.filter(function (icon) { return icon.purpose === 'maskable'; });
+      assert.deepStrictEqual(maskable.map(function (icon) { return icon.sizes; }), ['512x512'], 'a maskable icon');
       const links = await page.evaluate(function () {
         return Array.from(document.querySelectorAll('link[rel~="icon"], link[rel="apple-touch-icon"]'),
           function (link) { return { src: link.getAttribute('href'), sizes: link.getAttribute('sizes') || '180x180' }; });
@@ -1121,8 +1150,25 @@ const cases = {
           cells.push(seen.join(' '));
         }
         return cells;
-      }, manifest.icons.map(function (icon) { return icon.src; }).concat(['icons/tapsprint-32.png']));
+      }, plain.map(function (icon) { return icon.src; }).concat(['icons/tapsprint-32.png']));
       assert.strictEqual(new Set(icons).size, 1, 'every icon shows the same picture');
+      // The maskable one: opaque to its corners, the same picture in its middle 80 % (16 of 20 cells).
+      const masked = await page.evaluate(async function (source) {
+        const picture = await createImageBitmap(await (await fetch(source)).blob());
+        const canvas = new OffscreenCanvas(picture.width, picture.height);
+        const drawing = canvas.getContext('2d');
+        drawing.drawImage(picture, 0, 0);
+        const cell = picture.width / 20;
+        const seen = [];
+        for (let y = 1; y < 15; y++)
+          for (let x = 1; x < 15; x++)
+            seen.push(Array.from(drawing.getImageData(Math.floor((x + 2.5) * cell), Math.floor((y + 2.5) * cell), 1, 1).data).join());
+        const corners = [[0, 0], [picture.width - 1, 0], [0, picture.height - 1], [picture.width - 1, picture.height - 1]]
+          .map(function (at) { return drawing.getImageData(at[0], at[1], 1, 1).data[3]; });
+        return { cells: seen.join(' '), corners: corners };
+      }, maskable[0].src);
+      assert.deepStrictEqual(masked.corners, [255, 255, 255, 255], 'the maskable icon is opaque to its corners');
+      assert.strictEqual(masked.cells, icons[0], 'the maskable icon shows the same picture in its middle');
     });
   },
 
@@ -1311,7 +1357,7 @@ const cases = {
   async missing_files() {
     const scripts = Array.from(fs.readFileSync(path.join(SITE, 'index.html'), 'utf8').matchAll(/<script src="([^"]+)"/g),
       function (m) { return m[1]; }).filter(function (name) { return name !== 'site-files.js'; });
-    assert.ok(scripts.includes('tapsprint.js') && scripts.includes('page.js'), 'the page\'s scripts: ' + scripts);
+    assert.ok(scripts.includes('tapsprint.js') && scripts.length >= 3, 'the page\'s scripts: ' + scripts);
     const problems = [];
     for (const script of scripts)
       await with_game(SITE, { no_frame: true, refuse: [script] }, async function (page) {
@@ -1376,8 +1422,9 @@ const cases = {
     }
   },
 
-  // The loading screen is laid out as the game will be: with the page's other scripts held back
-  // (as on a slow link), the canvas and the buttons are where they stay once the game runs; the
+  // The loading screen is laid out as the game will be: with the page's other scripts (all but the
+  // layout's, joined by the build) held back as on a slow link, the canvas and the buttons are where
+  // they stay once the game runs; the
   // bar counts the scripts as well as the program and data, never goes back, and ends at 100 %.
   async loading_screen() {
     const server = await serve(SITE);
@@ -1396,7 +1443,7 @@ const cases = {
       let release = null;
       const held = new Promise(function (resolve) { release = resolve; });
       page.on('request', function (request) {
-        if (request.url().endsWith('/contract.js'))
+        if (request.url().endsWith('/page-scripts.js'))
           held.then(function () { request.continue(); });
         else
           request.continue();
@@ -1420,10 +1467,10 @@ const cases = {
       assert.deepStrictEqual(loading, await where(), 'the loading screen laid out as the game is');
       const counted = await page.evaluate('[window.tapsprint.loaded_bytes, window.tapsprint.total_bytes, window.percentages_seen]');
       const sizes = {};
-      for (const name of ['tapsprint.js', 'page.js', 'contract.js', 'tapsprint.wasm', 'bmp/intro.bmp'])
+      for (const name of ['tapsprint.js', 'page-scripts.js', 'layout.js', 'tapsprint.wasm', 'bmp/intro.bmp'])
         sizes[name] = fs.statSync(path.join(SITE, name)).size;
-      assert.ok(counted[1] > sizes['tapsprint.js'] + sizes['page.js'] + sizes['contract.js'] + sizes['tapsprint.wasm'] +
-        sizes['bmp/intro.bmp'], 'the bar counts the scripts too: ' + counted.slice(0, 2));
+      assert.ok(counted[1] > sizes['tapsprint.js'] + sizes['page-scripts.js'] + sizes['layout.js'] +
+        sizes['tapsprint.wasm'] + sizes['bmp/intro.bmp'], 'the bar counts the scripts too: ' + counted.slice(0, 2));
       assert.strictEqual(counted[0], counted[1], 'everything counted has come');
       const seen = counted[2];
       assert.ok(seen.length > 0 && seen[seen.length - 1] === 100, 'the bar ends at 100 %: ' + seen);

@@ -7,6 +7,7 @@
 #include <allegro.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -191,10 +192,17 @@ std::string make_window_icon(const Grid& grid)
     return text.str();
 }
 
-// An 8-bit RGBA PNG of the grid at size x size pixels, encoded by libpng; "" with a message on failure.
+std::string encode_png(const std::vector<std::uint8_t>& pixels, int size);
+
+// An 8-bit RGBA PNG of the grid at size x size pixels, with its rounded corners.
 std::string make_png(const Grid& grid, int size)
 {
-    std::vector<std::uint8_t> pixels = rgba_pixels(grid, size);
+    return encode_png(rgba_pixels(grid, size), size);
+}
+
+// An 8-bit RGBA PNG of size x size pixels, encoded by libpng; "" with a message on failure.
+std::string encode_png(const std::vector<std::uint8_t>& pixels, int size)
+{
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(size);
@@ -211,6 +219,31 @@ std::string make_png(const Grid& grid, int size)
     if (png.empty())
         std::fprintf(stderr, "assetgen: cannot encode a %dx%d PNG icon: %s\n", size, size, image.message);
     return png;
+}
+
+// The maskable icon of the web app: a square with no transparency, which phones cut to their own
+// shape. The grid fills the middle 80 % (the part every shape keeps), its scene's rows running on
+// to the edges.
+constexpr int MASKABLE_GRID = GRID * 5 / 4;  // the whole square, in cells
+constexpr int MASKABLE_MARGIN = (MASKABLE_GRID - GRID) / 2;
+
+std::string make_maskable_png(const Grid& grid, int size)
+{
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size * 4);
+    for (int y = 0; y < size; y++) {
+        for (int x = 0; x < size; x++) {
+            const int row = std::clamp(y * MASKABLE_GRID / size - MASKABLE_MARGIN, 0, GRID - 1);
+            const int column = x * MASKABLE_GRID / size - MASKABLE_MARGIN;
+            // Outside the grid a row's colour is its scene's, which is the same across a row.
+            const Colour& colour = column >= 0 && column < GRID ? grid[row][column] : grid[row][0];
+            std::uint8_t* pixel = &pixels[(static_cast<std::size_t>(y) * size + x) * 4];
+            pixel[0] = static_cast<std::uint8_t>(colour.r);
+            pixel[1] = static_cast<std::uint8_t>(colour.g);
+            pixel[2] = static_cast<std::uint8_t>(colour.b);
+            pixel[3] = 255;
+        }
+    }
+    return encode_png(pixels, size);
 }
 
 // Creates each folder of a relative or absolute path in turn.
@@ -259,5 +292,7 @@ bool make_icons(const std::string& out_dir)
         const std::string png = make_png(grid, size);
         ok = !png.empty() && write_file(out_dir + "/icons/web", "tapsprint-" + std::to_string(size) + ".png", png) && ok;
     }
+    const std::string maskable = make_maskable_png(grid, 512);
+    ok = !maskable.empty() && write_file(out_dir + "/icons/web", "tapsprint-maskable-512.png", maskable) && ok;
     return ok;
 }

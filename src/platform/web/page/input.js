@@ -106,7 +106,11 @@
     if (event.pointerType !== 'touch' && stage.setPointerCapture && event.isTrusted)
       stage.setPointerCapture(event.pointerId);
   });
+  // Firefox lets a page start its sound only once a finger lifts (a touch's pointerdown gives no
+  // permission there): the sound is asked for again as the first finger goes up.
   function pointer_up(event) {
+    if (event.type === 'pointerup')
+      start_sound();
     if (!pointers_down.delete(event.pointerId))
       return;
     if (event.cancelable)
@@ -134,6 +138,8 @@
       button.addEventListener(type, function (event) {
         if (event.cancelable)
           event.preventDefault();
+        if (type === 'pointerup')
+          start_sound();
         send_key(code, 0, false);
       });
   }
