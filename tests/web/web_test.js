@@ -1280,10 +1280,16 @@ const cases = {
       for (let at = intro.readUInt32LE(10); at < intro.length; at++)
         intro[at] = 255 - intro[at];
       fs.writeFileSync(intro_file, intro);
-      const version = /version: '([^']+)'/.exec(fs.readFileSync(path.join(folder, 'site-files.js'), 'utf8'))[1];
+      // The build's values as the first build wrote them into site-files.js.
+      const site_text = fs.readFileSync(path.join(folder, 'site-files.js'), 'utf8');
+      const version = /version: '([^']+)'/.exec(site_text)[1];
+      const data_files = /data_files: \[([^\]]*)\]/.exec(site_text)[1].replace(/['\s]/g, '');
+      const picture = /picture: \{ width: (\d+), height: (\d+), scale: (\d+) \}/.exec(site_text);
       const source = path.join(__dirname, '..', '..');
       execFileSync('cmake', ['-DSITE=' + folder, '-DVERSION=' + version,
-        '-DWORKER=' + path.join(source, 'src/platform/web/page/sw.js.in'), '-P', path.join(source, 'cmake/web/site_files.cmake')]);
+        '-DWORKER=' + path.join(source, 'src/platform/web/page/sw.js.in'), '-DDATA_FILES=' + data_files,
+        '-DBUFFER_WIDTH=' + picture[1], '-DBUFFER_HEIGHT=' + picture[2], '-DDISPLAY_SCALE=' + picture[3],
+        '-P', path.join(source, 'cmake/web/site_files.cmake')]);
       const second = await open_game(chromium.browser, server.url);
       await second.waitForFunction(async function (old) {
         const names = await caches.keys();
