@@ -50,7 +50,8 @@ function(web_site target)
   set(zip ${TAPSPRINT_PACKAGE_DIR}/tapsprint-${PROJECT_VERSION}-web.zip)
   set(page_files ${WEB_PAGE_DIR}/index.html ${WEB_PAGE_DIR}/contract.js ${WEB_PAGE_DIR}/input.js
     ${WEB_PAGE_DIR}/page.js ${WEB_PAGE_DIR}/page.css ${WEB_PAGE_DIR}/loading.js ${WEB_PAGE_DIR}/sound.js
-    ${WEB_PAGE_DIR}/sound-worklet.js ${WEB_PAGE_DIR}/manifest.webmanifest)
+    ${WEB_PAGE_DIR}/sound-worklet.js ${WEB_PAGE_DIR}/away.js ${WEB_PAGE_DIR}/host.js
+    ${WEB_PAGE_DIR}/manifest.webmanifest)
   set(site_script ${PROJECT_SOURCE_DIR}/cmake/web/site_files.cmake)
   add_custom_target(web_site ALL
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${site}

@@ -93,6 +93,7 @@ void run_screen(const Screen& current)
         while (pending_ticks > 0) {
             cut_backlog();
             poll_mouse();
+            before_tick();
             if (key[KEY_ESC] || close_button_pressed || termination_requested())
                 quit_requested = true;
             current.tick();

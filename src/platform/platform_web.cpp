@@ -56,3 +56,18 @@ void screen_started(const char* name)
 {
     web_page_screen(name);
 }
+
+void before_tick()
+{
+    web_port_before_tick();
+}
+
+void race_started()
+{
+    web_page_race("started", "");
+}
+
+void race_finished(const std::string& time_text)
+{
+    web_page_race("finished", time_text.c_str());
+}

@@ -166,3 +166,15 @@ void after_frame_shown()
 void screen_started(const char*)
 {
 }
+
+void before_tick()
+{
+}
+
+void race_started()
+{
+}
+
+void race_finished(const std::string&)
+{
+}

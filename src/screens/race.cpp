@@ -135,6 +135,8 @@ static void running_tick(RaceState& race)
         race.frame_hold = FRAME_HOLD_TICKS;
     }
     race.race_ticks = race.race_ticks + 1.0f;
+    if (race.phase == RacePhase::finished)
+        race_finished(race_time_text(race.race_ticks));
 }
 
 static void result_tick(RaceState& race)
@@ -149,8 +151,10 @@ static void result_tick(RaceState& race)
 static void race_tick()
 {
     RaceState& race = race_state;
-    if (race.phase == RacePhase::pre_race && race.phase_ticks > WALK_ON_TICKS)
+    if (race.phase == RacePhase::pre_race && race.phase_ticks > WALK_ON_TICKS) {
         race.phase = RacePhase::running;
+        race_started();
+    }
     switch (race.phase) {
     case RacePhase::pre_race:
         walk_on_tick(race);

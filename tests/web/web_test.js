@@ -255,6 +255,32 @@ async function serve_host(game_url, iframe_attributes) {
   return { url: server.url, close: function () { server.close(); fs.rmSync(folder, { recursive: true, force: true }); } };
 }
 
+// The game in a host's page (serve_host, iframe_attributes added to its iframe) on another origin,
+// in chromium: body(page, frame) once the game's frame shows its first picture.
+async function with_hosted_game(iframe_attributes, body) {
+  await with_browser(SITE, null, async function (browser, game_server) {
+    const host = await serve_host(game_server.url, iframe_attributes);
+    try {
+      const page = await browser.newPage();
+      page.lines = [];
+      page.on('console', function (message) { page.lines.push(message.text()); });
+      await page.goto(host.url);
+      assert.notStrictEqual(new URL(host.url).origin, new URL(game_server.url).origin);
+      let frame = null;
+      await page.waitForFunction('document.getElementById("game").contentWindow !== null', { timeout: LONG });
+      const until = Date.now() + LONG;
+      while (!(frame = page.frames().find(function (f) { return f.url().startsWith(game_server.url); }))) {
+        assert.ok(Date.now() < until, 'the game frame never loaded');
+        await sleep(100);
+      }
+      await frame.waitForFunction('window.tapsprint && window.tapsprint.frames > 0', { timeout: LONG });
+      await body(page, frame);
+    } finally {
+      host.close();
+    }
+  });
+}
+
 // A copy of the site in a folder of its own, for cases that change a file.
 function site_copy() {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tapsprint-site-'));
@@ -262,16 +288,30 @@ function site_copy() {
   return folder;
 }
 
-async function with_game(root, options, body) {
-  const server = await serve(root, options);
-  const chromium = await launch();
+// Serves root (options as serve takes them), launches chromium (options.args added to its command
+// line) and hands both to body(browser, server); closes both however body ends. Without a root,
+// no server (body gets null).
+async function with_browser(root, options, body) {
+  const server = root ? await serve(root, options) : null;
   try {
-    const page = await open_game(chromium.browser, server.url + ((options && options.sub_path) || ''), options);
-    await body(page, chromium.browser);
+    const chromium = await launch(options && options.args);
+    try {
+      await body(chromium.browser, server);
+    } finally {
+      await chromium.close();
+    }
   } finally {
-    await chromium.close();
-    server.close();
+    if (server)
+      server.close();
   }
+}
+
+// The game's page in chromium, from root served, at its first frame (open_game's options).
+async function with_game(root, options, body) {
+  await with_browser(root, options, async function (browser, server) {
+    const page = await open_game(browser, server.url + ((options && options.sub_path) || ''), options);
+    await body(page, browser);
+  });
 }
 
 const cases = {
@@ -376,10 +416,8 @@ const cases = {
 
   // A browser without Web Audio: the game's sound failure message is shown, and it plays on silent.
   async sound_failure() {
-    const server = await serve(SITE);
-    const chromium = await launch();
-    try {
-      const page = await chromium.browser.newPage();
+    await with_browser(SITE, null, async function (browser, server) {
+      const page = await browser.newPage();
       await page.evaluateOnNewDocument(function () {
         delete window.AudioContext;
         delete window.webkitAudioContext;
@@ -394,10 +432,7 @@ const cases = {
       await page.click('#panel-button');
       await go_to_title(page);
       assert.strictEqual(await page.evaluate('window.tapsprint.state'), 'running');
-    } finally {
-      await chromium.close();
-      server.close();
-    }
+    });
   },
 
   // A picture refused at start: the page shows the game's own message, and the game has stopped.
@@ -423,8 +458,8 @@ const cases = {
     }
   },
 
-  // A hidden tab gets no frames and plays no sound; back again, only two seconds of the pause are
-  // worked off (the walk-on trace jumps by 60), and the music plays on.
+  // A hidden tab gets no frames, runs no ticks and plays no sound; back again, the game goes on
+  // where it was (no tick owed for the time away: the walk-on trace does not jump), and so does the music.
   async hidden_tab() {
     await with_game(SITE, null, async function (page, browser) {
       await go_to_title(page);
@@ -456,8 +491,8 @@ const cases = {
       await other.close();
       await page.waitForFunction('window.trace_at_first_frame_back !== undefined', { timeout: LONG });
       const first_after = await page.evaluate('window.trace_at_first_frame_back');
-      assert.ok(first_after - before[1] >= 55 && first_after - before[1] <= 65,
-        'the first frame back works off two seconds, not ' + (first_after - before[1]) + ' ticks');
+      assert.ok(first_after - before[1] <= 3,
+        'the first frame back works off ' + (first_after - before[1]) + ' ticks: the time away was charged');
       await page.waitForFunction('window.tapsprint.sound === "running" && window.tapsprint.sound_level() > 0.01',
         { timeout: LONG, polling: 100 });
       await page.waitForFunction('window.tapsprint.output.length >= 721', { timeout: LONG });
@@ -511,17 +546,14 @@ const cases = {
       }
       const url = output.match(/Tap Sprint is at (\S+)/)[1];
       assert.strictEqual(url, 'http://127.0.0.1:' + port + '/');
-      const chromium = await launch();
-      try {
-        const page = await open_game(chromium.browser, url);
+      await with_browser(null, null, async function (browser) {
+        const page = await open_game(browser, url);
         const type = await page.evaluate(function () {
           return fetch('tapsprint.wasm').then(function (response) { return response.headers.get('Content-Type'); });
         });
         assert.strictEqual(type, 'application/wasm');
         await go_to_title(page);
-      } finally {
-        await chromium.close();
-      }
+      });
       server.kill('SIGINT');
       assert.deepStrictEqual(await ended, [0, null], 'Ctrl+C stops it: ' + output);
       assert.match(output, /Stopped serving/);
@@ -532,20 +564,23 @@ const cases = {
   },
 
   // Two thumbs in turn (each still down when the other lands) move the runner as far as one finger
-  // tapping at the same rate: every finger that lands is a fresh press.
+  // landing at the same moments: every finger that lands is a fresh press. Each touch is applied at
+  // the tick of its own time stamp, so a busy machine that bunches the page's timers moves the
+  // ticks the touches land on by a tick or so, never their count; a landing that is no fresh press
+  // would give nothing (half the distance or less). Ten a second keeps the runner below the pace
+  // at which it gains speed without end, where a tick earlier or later would weigh more.
   async two_thumbs() {
     await with_game(SITE, { touch: true }, async function (page) {
       await start_race(page, function () { return play_pointers(page, [[0, 'down', 2], [HOLD_MS, 'up', 2]]); });
       const start = await distance_when_stopped(page);
-      await play_pointers(page, touches(40, 14, false));
+      await play_pointers(page, touches(30, 10, false));
       const after_finger = await distance_when_stopped(page);
-      await play_pointers(page, touches(40, 14, true));
+      await play_pointers(page, touches(30, 10, true));
       const after_thumbs = await distance_when_stopped(page);
       const finger = after_finger - start;
       const thumbs = after_thumbs - after_finger;
       assert.ok(finger >= 20, 'one finger moved the runner ' + finger + ' pixels');
-      // Timers on a busy machine bunch the touches; a finger that is no fresh press gives nothing.
-      assert.ok(thumbs >= finger * 0.6 && thumbs <= finger * 1.67,
+      assert.ok(thumbs >= finger * 0.8 && thumbs <= finger * 1.25,
         'two thumbs moved the runner ' + thumbs + ' pixels, one finger ' + finger);
       assert.strictEqual(await page.evaluate('window.tapsprint.key_down("Space")'), false);
     });
@@ -682,23 +717,7 @@ const cases = {
   // starts the sound; then Space and the arrows never scroll the host; a click on the host gives
   // the keys back, and a key held then is let go for the game.
   async iframe_on_another_origin() {
-    const game_server = await serve(SITE);
-    const host = await serve_host(game_server.url);
-    const chromium = await launch();
-    try {
-      const page = await chromium.browser.newPage();
-      page.lines = [];
-      page.on('console', function (message) { page.lines.push(message.text()); });
-      await page.goto(host.url);
-      assert.notStrictEqual(new URL(host.url).origin, new URL(game_server.url).origin);
-      let frame = null;
-      await page.waitForFunction('document.getElementById("game").contentWindow !== null', { timeout: LONG });
-      const until = Date.now() + LONG;
-      while (!(frame = page.frames().find(function (f) { return f.url().startsWith(game_server.url); }))) {
-        assert.ok(Date.now() < until, 'the game frame never loaded');
-        await sleep(100);
-      }
-      await frame.waitForFunction('window.tapsprint && window.tapsprint.frames > 0', { timeout: LONG });
+    await with_hosted_game(null, async function (page, frame) {
       await go_to_title(frame);
       assert.strictEqual(await frame.evaluate('document.getElementById("fullscreen").hidden'), true,
         'no full screen button where the page cannot have it');
@@ -733,11 +752,7 @@ const cases = {
       await hold_key(page, 'Space');
       await page.waitForFunction('window.scrollY > 0', { timeout: LONG });
       assert.strictEqual(await frame.evaluate('window.tapsprint.key_down("Space")'), false);
-    } finally {
-      await chromium.close();
-      host.close();
-      game_server.close();
-    }
+    });
   },
 
   // A press and its release that arrive together, between two ticks, still count as a press.
@@ -779,10 +794,8 @@ const cases = {
 
   // A page hidden for an hour: the game takes at most its two seconds of backlog and plays on.
   async hour_away() {
-    const server = await serve(SITE);
-    const chromium = await launch();
-    try {
-      const page = await chromium.browser.newPage();
+    await with_browser(SITE, null, async function (browser, server) {
+      const page = await browser.newPage();
       page.lines = [];
       page.on('pageerror', function (error) { page.lines.push('page error: ' + error.message); });
       // The page's clock, moved on by the test.
@@ -822,10 +835,7 @@ const cases = {
       const lines = await trace(page);
       assert.deepStrictEqual(lines, Array.from({ length: lines.length }, function (_, i) { return i + 1; }));
       assert.deepStrictEqual(page.lines, []);
-    } finally {
-      await chromium.close();
-      server.close();
-    }
+    });
   },
 
   // A key held when the page is hidden is let go for the game, as the player's finger leaves it
@@ -852,10 +862,8 @@ const cases = {
 
   // A key pressed before the game's first frame (before its sound opens) starts the sound once it opens.
   async key_before_first_frame() {
-    const server = await serve(SITE);
-    const chromium = await launch();
-    try {
-      const page = await chromium.browser.newPage();
+    await with_browser(SITE, null, async function (browser, server) {
+      const page = await browser.newPage();
       await page.setRequestInterception(true);
       let let_program_in = null;
       const program_held = new Promise(function (resolve) { let_program_in = resolve; });
@@ -873,10 +881,7 @@ const cases = {
       await page.waitForFunction('window.tapsprint.frames > 0', { timeout: LONG });
       await page.waitForFunction('window.tapsprint.sound === "running" && window.tapsprint.sound_level() > 0.01',
         { timeout: LONG, polling: 100 });
-    } finally {
-      await chromium.close();
-      server.close();
-    }
+    });
   },
 
   // The sound leaving the page is the music at its own pace: as many seconds mixed as have passed,
@@ -955,10 +960,8 @@ const cases = {
   // After one visit the network goes (the server closed, the browser offline): a reload still plays
   // the intro pixel for pixel, the walk-on trace and a whole race.
   async offline_after_first_visit() {
-    const server = await serve(SITE);
-    const chromium = await launch();
-    try {
-      const page = await open_game(chromium.browser, server.url);
+    await with_browser(SITE, null, async function (browser, server) {
+      const page = await open_game(browser, server.url);
       await kept_offline(page);
       server.close();
       await go_offline(page);
@@ -970,48 +973,43 @@ const cases = {
       await walk_on(page, function () { return hold_key(page, 'Space'); });
       expect_walk_on_trace(await trace(page));
       await sprint_to_result_and_title(page, function (ms) { return hold_key(page, 'Space', ms); });
-    } finally {
-      await chromium.close();
-      server.close();
-    }
+    });
   },
 
   // A new build at the same address: the next visit with a network keeps it in a cache of its own
   // name and deletes the old one; offline after that, the new build's intro is the one shown.
   async new_build_replaces_cache() {
     const folder = site_copy();
-    const server = await serve(folder);
-    const chromium = await launch();
     try {
-      const first = await open_game(chromium.browser, server.url);
-      const old_cache = await kept_offline(first, folder);
-      await first.close();
-      // The new build: its intro picture's colours turned, the site's list and cache name made again.
-      const intro_file = path.join(folder, 'bmp/intro.bmp');
-      const intro = fs.readFileSync(intro_file);
-      for (let at = intro.readUInt32LE(10); at < intro.length; at++)
-        intro[at] = 255 - intro[at];
-      fs.writeFileSync(intro_file, intro);
-      const version = /version: '([^']+)'/.exec(fs.readFileSync(path.join(folder, 'site-files.js'), 'utf8'))[1];
-      const source = path.join(__dirname, '..', '..');
-      execFileSync('cmake', ['-DSITE=' + folder, '-DVERSION=' + version,
-        '-DWORKER=' + path.join(source, 'src/platform/web/page/sw.js.in'), '-P', path.join(source, 'cmake/web/site_files.cmake')]);
-      const second = await open_game(chromium.browser, server.url);
-      await second.waitForFunction(async function (old) {
-        const names = await caches.keys();
-        return names.length === 1 && names[0] !== old && (await (await caches.open(names[0])).keys()).length > 10;
-      }, { timeout: LONG, polling: 200 }, old_cache);
-      const new_cache = await second.evaluate(async function () { return (await caches.keys())[0]; });
-      assert.match(new_cache, new RegExp('^tapsprint-' + version.replace(/\./g, '\\.') + '-[0-9a-f]{16}$'));
-      await second.close();
-      server.close();
-      const third = await open_game(chromium.browser, server.url, { offline: true });
-      const new_intro = bmp_enlarged(intro_file);
-      await wait_for_picture(third, function (rgba) { return differing_pixels(rgba, new_intro) === 0; },
-        'the new build\'s intro offline', 5000);
+      await with_browser(folder, null, async function (browser, server) {
+        const first = await open_game(browser, server.url);
+        const old_cache = await kept_offline(first, folder);
+        await first.close();
+        // The new build: its intro picture's colours turned, the site's list and cache name made again.
+        const intro_file = path.join(folder, 'bmp/intro.bmp');
+        const intro = fs.readFileSync(intro_file);
+        for (let at = intro.readUInt32LE(10); at < intro.length; at++)
+          intro[at] = 255 - intro[at];
+        fs.writeFileSync(intro_file, intro);
+        const version = /version: '([^']+)'/.exec(fs.readFileSync(path.join(folder, 'site-files.js'), 'utf8'))[1];
+        const source = path.join(__dirname, '..', '..');
+        execFileSync('cmake', ['-DSITE=' + folder, '-DVERSION=' + version,
+          '-DWORKER=' + path.join(source, 'src/platform/web/page/sw.js.in'), '-P', path.join(source, 'cmake/web/site_files.cmake')]);
+        const second = await open_game(browser, server.url);
+        await second.waitForFunction(async function (old) {
+          const names = await caches.keys();
+          return names.length === 1 && names[0] !== old && (await (await caches.open(names[0])).keys()).length > 10;
+        }, { timeout: LONG, polling: 200 }, old_cache);
+        const new_cache = await second.evaluate(async function () { return (await caches.keys())[0]; });
+        assert.match(new_cache, new RegExp('^tapsprint-' + version.replace(/\./g, '\\.') + '-[0-9a-f]{16}$'));
+        await second.close();
+        server.close();
+        const third = await open_game(browser, server.url, { offline: true });
+        const new_intro = bmp_enlarged(intro_file);
+        await wait_for_picture(third, function (rgba) { return differing_pixels(rgba, new_intro) === 0; },
+          'the new build\'s intro offline', 5000);
+      });
     } finally {
-      await chromium.close();
-      server.close();
       fs.rmSync(folder, { recursive: true, force: true });
     }
   },
@@ -1024,11 +1022,9 @@ const cases = {
       { what: 'a folder on disk', file: true, args: ['--allow-file-access-from-files'] },
     ];
     for (const way of ways) {
-      const server = await serve(SITE, way);
-      const chromium = await launch(way.args);
-      try {
+      await with_browser(SITE, way, async function (browser, server) {
         const url = way.file ? 'file://' + path.join(SITE, 'index.html') : server.url;
-        const page = await open_game(chromium.browser, url);
+        const page = await open_game(browser, url);
         await go_to_title(page);
         await page.keyboard.down('Space');
         await page.waitForFunction('window.tapsprint.output.length >= 30', { timeout: LONG });
@@ -1041,10 +1037,7 @@ const cases = {
         assert.deepStrictEqual(kept, ['unavailable', 0], way.what);
         assert.deepStrictEqual((await trace(page)).slice(0, 30), Array.from({ length: 30 }, function (_, i) { return i + 1; }),
           'the walk-on begins ' + way.what);
-      } finally {
-        await chromium.close();
-        server.close();
-      }
+      });
     }
   },
 

@@ -29,12 +29,21 @@ window.tapsprint_input = (function () {
   }
 
   // --- Keys to the game ---
-  function send_key(code, ascii, down) {
+  // event: the browser's event, whose time stamp says when the player made the change (the game
+  // applies it at the tick of that moment, however late the page's next frame comes).
+  function send_key(code, ascii, down, event) {
     if (game.state !== 'running')
       return false;
     // The key's name goes through memory: a call that passes strings would wait for the game's yield.
     tapsprint_contract.write_key_name(code);
-    return tapsprint_contract.program.key_event(ascii, down ? 1 : 0) !== 0;
+    return tapsprint_contract.program.key_event(ascii, down ? 1 : 0, event_time(event)) !== 0;
+  }
+
+  // An event's time on performance.now()'s clock; its handling time where the browser gives none.
+  function event_time(event) {
+    const now = performance.now();
+    const stamp = event && event.timeStamp;
+    return typeof stamp === 'number' && stamp > 0 && stamp <= now ? stamp : now;
   }
 
   function release_all_keys() {
@@ -57,12 +66,12 @@ window.tapsprint_input = (function () {
     if (PAGE_KEYS.has(event.code) && event.cancelable)
       event.preventDefault();
     if (!event.repeat)
-      send_key(event.code, event.key.length === 1 ? event.key.charCodeAt(0) & 0xff : 0, true);
+      send_key(event.code, event.key.length === 1 ? event.key.charCodeAt(0) & 0xff : 0, true, event);
   });
   window.addEventListener('keyup', function (event) {
     if (PAGE_KEYS.has(event.code) && event.cancelable)
       event.preventDefault();
-    send_key(event.code, 0, false);
+    send_key(event.code, 0, false, event);
   });
   // Keys let go elsewhere (another window, the host page around an iframe) never reach the game.
   window.addEventListener('blur', release_all_keys);
@@ -89,9 +98,9 @@ window.tapsprint_input = (function () {
     if (pointers_down.has(event.pointerId))
       return;
     if (pointers_down.size > 0)
-      send_key('Space', 0, false);
+      send_key('Space', 0, false, event);
     pointers_down.add(event.pointerId);
-    send_key('Space', 32, true);
+    send_key('Space', 32, true, event);
     if (event.pointerType !== 'touch' && stage.setPointerCapture && event.isTrusted)
       stage.setPointerCapture(event.pointerId);
   });
@@ -101,7 +110,7 @@ window.tapsprint_input = (function () {
     if (event.cancelable)
       event.preventDefault();
     if (pointers_down.size === 0)
-      send_key('Space', 0, false);
+      send_key('Space', 0, false, event);
   }
   stage.addEventListener('pointerup', pointer_up);
   stage.addEventListener('pointercancel', pointer_up);
@@ -117,13 +126,13 @@ window.tapsprint_input = (function () {
       if (event.cancelable)
         event.preventDefault();
       start_sound();
-      send_key(code, 0, true);
+      send_key(code, 0, true, event);
     });
     for (const type of ['pointerup', 'pointercancel'])
       button.addEventListener(type, function (event) {
         if (event.cancelable)
           event.preventDefault();
-        send_key(code, 0, false);
+        send_key(code, 0, false, event);
       });
   }
 

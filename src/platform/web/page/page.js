@@ -35,10 +35,14 @@
     loaded_bytes: 0,        // of the program and data files, as they arrive
     total_bytes: 0,
     offline: 'none',        // none, kept (a service worker keeps the site), unavailable
+    race: null,             // the last race: { state: started or finished, time: the result's time text }
+    away: function () { return away.reasons(); },  // why the game is paused now (away.js)
   };
   window.tapsprint = game;
   tapsprint_input.attach(game, start_sound);
 
+  const away = window.tapsprint_away;
+  const host = window.tapsprint_host;
   let image = null;         // an ImageData over the picture in the program's memory
   let gesture_seen = false;
 
@@ -67,6 +71,7 @@
       game.first_frame_at = game.last_frame_at;
       document.getElementById('loading').hidden = true;
       keep_for_offline();
+      host.tell('ready');
     }
   }
 
@@ -76,16 +81,43 @@
       drawing.putImageData(image, 0, 0);
   });
 
-  // A hidden page gets no frames, so the game waits there until the player comes back.
+  // A hidden page gets no frames, so the game waits there until the player comes back; a page
+  // away for another reason (away.js) is held there too, as some browsers go on giving it frames.
+  let held_wake_up = null;
   function wait_for_frame(wake_up) {
     game.turns++;
-    window.requestAnimationFrame(function () { wake_up(); });
+    window.requestAnimationFrame(function () {
+      if (away.is_away())
+        held_wake_up = wake_up;
+      else
+        wake_up();
+    });
   }
+
+  // Away, the game's clock stops and the sound is suspended; back, both go on where they were.
+  away.on_change(function (is_away) {
+    if (game.state === 'running')
+      tapsprint_contract.program.set_away(is_away);
+    if (is_away) {
+      if (sound.is_open()) {
+        sound.suspend();
+        game.sound = 'paused';
+      }
+      return;
+    }
+    if (gesture_seen)
+      start_sound();
+    if (held_wake_up) {
+      const wake_up = held_wake_up;
+      held_wake_up = null;
+      window.requestAnimationFrame(function () { wake_up(); });
+    }
+  });
 
   // --- Sound: Allegro's mixer feeding the page's output (sound.js) ---
   const sound = window.tapsprint_sound;
   function open_audio(frames, pull) {
-    const rate = sound.open(frames, pull, function () { game.mixes++; });
+    const rate = sound.open(frames, pull, function () { game.mixes++; }, sound_state_changed);
     game.sound = 'waiting';
     if (gesture_seen)
       start_sound();
@@ -99,15 +131,26 @@
     game.sound = 'closed';
   }
 
-  // Browsers start sound only after the player's first key or touch.
+  // Browsers start sound only after the player's first key or touch; after a suspension from
+  // outside (a phone call, a locked screen), the next key or touch starts it again.
   function start_sound() {
     gesture_seen = true;
-    if (!sound.is_open() || document.hidden)
+    if (!sound.is_open() || away.is_away())
       return;
     sound.resume().then(function () {
-      if (sound.is_open() && !document.hidden)
+      if (sound.is_open() && !away.is_away())
         game.sound = 'running';
     }).catch(function () {});
+  }
+
+  // The output's own state, whoever changed it: interrupted when it stops while the page wants it.
+  function sound_state_changed(state) {
+    if (!sound.is_open())
+      return;
+    if (state === 'running')
+      game.sound = away.is_away() ? 'paused' : 'running';
+    else if (game.sound === 'running')
+      game.sound = 'interrupted';
   }
 
   // The loudness now leaving the page (0 when silent).
@@ -137,17 +180,23 @@
   });
   show_muted();
 
-  // A hidden page pauses the sound with the frames, so nothing plays on alone or repeats.
-  document.addEventListener('visibilitychange', function () {
-    if (document.hidden) {
-      if (sound.is_open()) {
-        sound.suspend();
-        game.sound = 'paused';
-      }
-    } else if (gesture_seen) {
-      start_sound();
-    }
+  // --- The host's page around an iframe (host.js) ---
+  host.attach({
+    mute: function () { sound.set_host_muted(true); },
+    unmute: function () { sound.set_host_muted(false); },
+    pause: function () { away.set('host', true); },
+    resume: function () { away.set('host', false); },
+    hide_buttons: function () { document.body.classList.add('host-buttons-hidden'); tapsprint_input.layout(); },
+    show_buttons: function () { document.body.classList.remove('host-buttons-hidden'); tapsprint_input.layout(); },
   });
+  if (host.buttons_hidden_by_address())
+    document.body.classList.add('host-buttons-hidden');
+
+  // The race's start and its result, for the page's record and its host.
+  function race(what, time_text) {
+    game.race = what === 'finished' ? { state: what, time: time_text } : { state: what, time: null };
+    host.tell(what === 'finished' ? 'race_finished' : 'race_started', what === 'finished' ? { time: time_text } : {});
+  }
 
   // --- Messages and the end ---
   function show_panel(text, button_text, action) {
@@ -190,6 +239,7 @@
   const fetched = window.tapsprint_loading.fetch_all(['tapsprint.wasm'].concat(DATA_FILES), function (arrived, total) {
     game.loaded_bytes = arrived;
     game.total_bytes = total;
+    host.tell('loading', { loaded: arrived, total: total });
     if (game.first_frame_at !== null)
       return;
     window.tapsprint_loading.draw_bar(canvas, arrived, total);
@@ -251,11 +301,14 @@
       message: message,
       title: function (text) { document.title = text; },
       screen: tapsprint_input.screen_started,
+      race: race,
     }),
     preRun: [load_data_files],
     instantiateWasm: instantiate_program,
     onRuntimeInitialized: function () {
       game.state = 'running';
+      if (away.is_away())
+        tapsprint_contract.program.set_away(true);
       // Inside another site's page the keys stay the host's until the player clicks the game.
       if (window.top === window.self)
         canvas.focus();

@@ -8,7 +8,8 @@ window.tapsprint_sound = (function () {
   const MUSIC_RATE = 22050;    // the music's own rate is 22000 Hz; 22050 is a rate every browser takes
 
   let output = null;           // { context, node, gain, analyser, kind, frames, pull, sent, played, dry_runs }
-  let muted = false;
+  let muted = false;            // by the player: remembered
+  let host_muted = false;       // by the page's host (host.js), for its own breaks: not remembered
   try { muted = window.localStorage.getItem(MUTED_KEY) === '1'; } catch (no_storage) { /* a private page */ }
 
   // Only music plays, made at 22 kHz: the output runs at that rate (the browser converts it for the
@@ -22,15 +23,21 @@ window.tapsprint_sound = (function () {
     }
   }
 
+  function silenced() {
+    return muted || host_muted;
+  }
+
   // Opens the output; pull() mixes the next frames and returns them (signed 16-bit, left then right),
-  // on_mix() is told of each. Returns the output's rate; throws where the page has no Web Audio.
-  function open(frames, pull, on_mix) {
+  // on_mix() is told of each, on_state(state) of each change of the output's state (running,
+  // suspended, interrupted, closed), whoever made it. Returns the output's rate; throws where the
+  // page has no Web Audio.
+  function open(frames, pull, on_mix, on_state) {
     const AudioContextType = window.AudioContext || window.webkitAudioContext;
     if (!AudioContextType)
       throw new Error('this browser has no Web Audio');
     const context = new_context(AudioContextType);
     const gain = context.createGain();
-    gain.gain.value = muted ? 0 : 1;
+    gain.gain.value = silenced() ? 0 : 1;
     const analyser = context.createAnalyser();
     analyser.fftSize = 2048;
     gain.connect(analyser);
@@ -38,6 +45,10 @@ window.tapsprint_sound = (function () {
     const opened = { context: context, node: null, gain: gain, analyser: analyser, kind: 'starting', frames: frames,
       pull: function () { on_mix(); return pull(); }, sent: 0, played: 0, dry_runs: 0 };
     output = opened;
+    context.onstatechange = function () {
+      if (output === opened && on_state)
+        on_state(context.state);
+    };
     if (context.audioWorklet && window.AudioWorkletNode) {
       context.audioWorklet.addModule('sound-worklet.js').then(function () {
         if (output === opened)
@@ -134,7 +145,14 @@ window.tapsprint_sound = (function () {
     muted = !!value;
     try { window.localStorage.setItem(MUTED_KEY, muted ? '1' : '0'); } catch (no_storage) { /* not kept */ }
     if (output)
-      output.gain.gain.value = muted ? 0 : 1;
+      output.gain.gain.value = silenced() ? 0 : 1;
+  }
+
+  // The host's silence: the player's own choice stays as it was, and is not remembered anew.
+  function set_host_muted(value) {
+    host_muted = !!value;
+    if (output)
+      output.gain.gain.value = silenced() ? 0 : 1;
   }
 
   // The loudness now leaving the page, as a root mean square of the last 2048 samples (0 when silent).
@@ -155,6 +173,8 @@ window.tapsprint_sound = (function () {
     resume: resume,
     suspend: suspend,
     set_muted: set_muted,
+    set_host_muted: set_host_muted,
+    is_host_muted: function () { return host_muted; },
     is_muted: function () { return muted; },
     is_open: function () { return output !== null; },
     level: level,
