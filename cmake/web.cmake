@@ -48,10 +48,12 @@ function(web_site target)
 
   set(site ${TAPSPRINT_PACKAGE_DIR}/site)
   set(zip ${TAPSPRINT_PACKAGE_DIR}/tapsprint-${PROJECT_VERSION}-web.zip)
-  set(page_files ${WEB_PAGE_DIR}/index.html ${WEB_PAGE_DIR}/contract.js ${WEB_PAGE_DIR}/input.js
-    ${WEB_PAGE_DIR}/page.js ${WEB_PAGE_DIR}/page.css ${WEB_PAGE_DIR}/loading.js ${WEB_PAGE_DIR}/sound.js
-    ${WEB_PAGE_DIR}/sound-worklet.js ${WEB_PAGE_DIR}/away.js ${WEB_PAGE_DIR}/host.js
-    ${WEB_PAGE_DIR}/manifest.webmanifest)
+  # The page's scripts, in the order index.html runs them.
+  set(page_scripts contract.js sound.js game.js away.js host.js layout.js sound-controls.js input.js frames.js messages.js
+    loading.js offline.js page.js)
+  list(TRANSFORM page_scripts PREPEND ${WEB_PAGE_DIR}/)
+  set(page_files ${WEB_PAGE_DIR}/index.html ${page_scripts} ${WEB_PAGE_DIR}/page.css
+    ${WEB_PAGE_DIR}/sound-worklet.js ${WEB_PAGE_DIR}/manifest.webmanifest)
   set(site_script ${PROJECT_SOURCE_DIR}/cmake/web/site_files.cmake)
   add_custom_target(web_site ALL
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${site}

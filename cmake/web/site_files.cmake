@@ -14,7 +14,8 @@ endforeach()
 string(REGEX REPLACE ",$" "" sizes "${sizes}")
 file(WRITE "${SITE}/site-files.js"
   "// Tap Sprint's site as the build wrote it: its version and the size of each file, in bytes.\n"
-  "window.tapsprint_site = {\n  version: '${VERSION}',\n  sizes: {${sizes}\n  },\n};\n")
+  "// takes nothing; gives site\n"
+  "(window.tapsprint_parts = window.tapsprint_parts || {}).site = {\n  version: '${VERSION}',\n  sizes: {${sizes}\n  },\n};\n")
 
 list(APPEND files site-files.js)
 list(SORT files)

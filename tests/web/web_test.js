@@ -1061,7 +1061,7 @@ const cases = {
     await with_game(SITE, null, async function (page) {
       await go_to_title(page);
       await page.evaluate(function () {
-        const screen = tapsprint_contract.program.display_screen();
+        const screen = tapsprint_parts.contract.program.display_screen();
         const drawing = document.getElementById('game').getContext('2d');
         const wait = Module.page.waitForFrame;
         window.frame_check = { yields: 0, differing: 0 };

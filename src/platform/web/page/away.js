@@ -1,9 +1,13 @@
 // Tap Sprint's pauses while the player is away: a hidden tab, a frozen page, a page out of view inside
 // its host's page, a pause its host asked for. While any holds, the game's clock stands still (no
-// tick runs, and none is owed on return) and the sound is suspended; page.js acts on each change.
+// tick runs, and none is owed on return) and the sound is suspended; frames.js and
+// sound-controls.js act on each change.
+// takes game; gives away
 'use strict';
 
-window.tapsprint_away = (function () {
+(function (parts) {
+  const { game } = parts;
+
   const reasons = new Set();    // hidden, frozen, out_of_view, host
   const listeners = [];
 
@@ -14,6 +18,7 @@ window.tapsprint_away = (function () {
       reasons.add(reason);
     else
       reasons.delete(reason);
+    game.away = Array.from(reasons).sort();
     if ((reasons.size > 0) !== was_away)
       for (const listener of listeners)
         listener(reasons.size > 0);
@@ -37,11 +42,9 @@ window.tapsprint_away = (function () {
   if (document.hidden)
     set('hidden', true);
 
-  return {
+  parts.away = Object.freeze({
     set: set,
     is_away: function () { return reasons.size > 0; },
-    // Why the page is away now, for the tests: a sorted list.
-    reasons: function () { return Array.from(reasons).sort(); },
     on_change: function (listener) { listeners.push(listener); },
-  };
-}());
+  });
+}(window.tapsprint_parts = window.tapsprint_parts || {}));

@@ -2,9 +2,10 @@
 // game tells its parent how loading goes, when it is ready, and when a race starts and finishes; the
 // parent may mute it, pause it and hide the page's own buttons. Nothing is sent or heard without a
 // parent, and messages from any other window, or of any other shape, are ignored.
+// takes nothing; gives host
 'use strict';
 
-window.tapsprint_host = (function () {
+(function (parts) {
   const hosted = window.parent !== window.self;
   const handlers = {};   // what the host may ask: message type -> function (filled by attach)
 
@@ -44,5 +45,6 @@ window.tapsprint_host = (function () {
     }
   }
 
-  return { hosted: hosted, tell: tell, attach: attach, buttons_hidden_by_address: buttons_hidden_by_address };
-}());
+  parts.host = Object.freeze({ hosted: hosted, tell: tell, attach: attach,
+    buttons_hidden_by_address: buttons_hidden_by_address });
+}(window.tapsprint_parts = window.tapsprint_parts || {}));

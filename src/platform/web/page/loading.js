@@ -1,8 +1,13 @@
 // Tap Sprint's loading: fetches the program and the data files all at once, counts what has arrived,
-// and draws how far it has got on the canvas as a bar of the game's own big pixels.
+// draws how far it has got on the canvas as a bar of the game's own big pixels, and hands the bytes
+// to the program.
+// takes site, game, host, messages; gives loading
 'use strict';
 
-window.tapsprint_loading = (function () {
+(function (parts) {
+  const { site, game, host, messages } = parts;
+
+  const DATA_FILES = ['bmp/intro.bmp', 'bmp/title.bmp', 'bmp/background.bmp', 'bmp/spritesheet.bmp', 'xm/bgmusic.xm'];
   const BLOCK = 8;                      // one game pixel on the 640x480 canvas
   const SKY = 'rgb(20,28,72)';          // the title's colours
   const FRAME = 'rgb(250,250,250)';
@@ -15,7 +20,6 @@ window.tapsprint_loading = (function () {
 
   // The files' sizes as the build wrote them (site-files.js), for a total that compression cannot hide.
   function known_size(path) {
-    const site = window.tapsprint_site;
     return site && site.sizes && site.sizes[path] || 0;
   }
 
@@ -52,7 +56,7 @@ window.tapsprint_loading = (function () {
     return bytes.buffer;
   }
 
-  // Starts every fetch at once. Returns { files: path -> promise of bytes or null, progress() }.
+  // Starts every fetch at once. Returns path -> promise of its bytes, or of null for a file not had.
   function fetch_all(paths, on_progress) {
     let total = 0;
     for (const path of paths)
@@ -83,5 +87,56 @@ window.tapsprint_loading = (function () {
     drawing.fillRect(BAR_LEFT * BLOCK, BAR_TOP * BLOCK, filled * BLOCK, BAR_HEIGHT * BLOCK);
   }
 
-  return { fetch_all: fetch_all, draw_bar: draw_bar };
-}());
+  // --- The program and the data files are fetched at once, as soon as the page runs ---
+  const canvas = document.getElementById('game');
+  const loading_text = document.getElementById('loading');
+  const fetched = fetch_all(['tapsprint.wasm'].concat(DATA_FILES), function (arrived, total) {
+    game.loaded_bytes = arrived;
+    game.total_bytes = total;
+    host.tell('loading', { loaded: arrived, total: total });
+    if (game.first_frame_at !== null)
+      return;
+    draw_bar(canvas, arrived, total);
+    loading_text.textContent = 'Loading Tap Sprint\u2026 ' + (total > 0 ? Math.floor(100 * arrived / total) : 0) + ' %';
+  });
+
+  // A data file that cannot be fetched is left out of the game's memory file system, and the game
+  // reports it missing as it would on a desktop.
+  function load_data_files(program) {
+    program.addRunDependency('data files');
+    Promise.all(DATA_FILES.map(function (path) {
+      return fetched[path].then(function (bytes) { return { path: path, bytes: bytes }; });
+    })).then(function (files) {
+      for (const file of files) {
+        if (!file.bytes)
+          continue;
+        const folder = file.path.substring(0, file.path.lastIndexOf('/'));
+        try { program.FS.mkdir('/' + folder); } catch (exists) { /* made for an earlier file */ }
+        program.FS.writeFile('/' + file.path, new Uint8Array(file.bytes));
+      }
+      program.removeRunDependency('data files');
+    });
+  }
+
+  // The program, from the bytes already on their way.
+  function instantiate_program(imports, receive) {
+    fetched['tapsprint.wasm'].then(function (bytes) {
+      if (!bytes)
+        throw new Error('tapsprint.wasm could not be fetched');
+      return WebAssembly.instantiate(bytes, imports);
+    }).then(function (result) {
+      receive(result.instance, result.module);
+    }).catch(function (problem) {
+      loading_text.hidden = true;
+      messages.cannot_start(problem && problem.message || problem);
+    });
+    return {};
+  }
+
+  parts.loading = Object.freeze({
+    load_data_files: load_data_files,
+    instantiate_program: instantiate_program,
+    // The loading words go once the game shows its first picture, or ends.
+    hide: function () { loading_text.hidden = true; },
+  });
+}(window.tapsprint_parts = window.tapsprint_parts || {}));

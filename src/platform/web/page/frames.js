@@ -1,0 +1,75 @@
+// Tap Sprint's web page: the game's pictures put on the canvas, and the wait for the browser's next
+// frame that paces the game's frame loop.
+// takes contract, game, away; gives frames
+'use strict';
+
+(function (parts) {
+  const { contract, game, away } = parts;
+
+  const canvas = document.getElementById('game');
+  const drawing = canvas.getContext('2d', { alpha: false });
+  let image = null;         // an ImageData over the picture in the program's memory
+  let on_first_frame = function () {};
+
+  // The display driver calls this only for a picture that differs from the one shown, with the rows
+  // that changed; the picture is opaque RGBA at address in memory (the program's), put from there.
+  function show(memory, address, width, height, first_row, rows) {
+    if (!image || image.data.buffer !== memory || image.data.byteOffset !== address || image.width !== width ||
+        image.height !== height) {
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+        first_row = undefined;  // a resized canvas is blank: all of it again
+      }
+      image = new ImageData(new Uint8ClampedArray(memory, address, width * height * 4), width, height);
+    }
+    if (first_row === undefined) {
+      first_row = 0;
+      rows = height;
+    }
+    drawing.putImageData(image, 0, 0, 0, first_row, width, rows);
+    game.frames++;
+    game.last_frame_at = performance.now();
+    if (game.first_frame_at === null) {
+      game.first_frame_at = game.last_frame_at;
+      on_first_frame();
+    }
+  }
+
+  // A canvas the browser dropped (to save memory while the page was away) comes back blank.
+  canvas.addEventListener('contextrestored', function () {
+    if (image)
+      drawing.putImageData(image, 0, 0);
+  });
+
+  // A hidden page gets no frames, so the game waits there until the player comes back; a page
+  // away for another reason (away.js) is held there too, as some browsers go on giving it frames.
+  let held_wake_up = null;
+  function wait_for_frame(wake_up) {
+    game.turns++;
+    window.requestAnimationFrame(function () {
+      if (away.is_away())
+        held_wake_up = wake_up;
+      else
+        wake_up();
+    });
+  }
+
+  // Away, the game's clock stands still (the program counts no time away); back, it goes on.
+  away.on_change(function (is_away) {
+    if (game.state === 'running')
+      contract.program.set_away(is_away);
+    if (!is_away && held_wake_up) {
+      const wake_up = held_wake_up;
+      held_wake_up = null;
+      window.requestAnimationFrame(function () { wake_up(); });
+    }
+  });
+
+  parts.frames = Object.freeze({
+    show: show,
+    wait_for_frame: wait_for_frame,
+    // Told once, when the first picture is on the canvas.
+    when_first_shown: function (action) { on_first_frame = action; },
+  });
+}(window.tapsprint_parts = window.tapsprint_parts || {}));

@@ -1,0 +1,86 @@
+// Tap Sprint's web page: the sound's start on the player's first gesture, its pause while the page
+// is away (away.js), its start again after a suspension from outside, and the mute (the sound
+// button and the M key); the output itself is sound.js.
+// takes game, sound, away; gives sound_controls
+'use strict';
+
+(function (parts) {
+  const { game, sound, away } = parts;
+
+  const canvas = document.getElementById('game');
+  const sound_button = document.getElementById('sound');
+  let gesture_seen = false;
+
+  // Allegro's mixer feeding the page's output.
+  function open_audio(frames, pull) {
+    const rate = sound.open(frames, pull, function () { game.mixes++; }, sound_state_changed);
+    game.sound = 'waiting';
+    if (gesture_seen)
+      start_sound();
+    return rate;
+  }
+
+  function close_audio() {
+    if (!sound.is_open())
+      return;
+    sound.close();
+    game.sound = 'closed';
+  }
+
+  // Browsers start sound only after the player's first key or touch; after a suspension from
+  // outside (a phone call, a locked screen), the next key or touch starts it again.
+  function start_sound() {
+    gesture_seen = true;
+    if (!sound.is_open() || away.is_away())
+      return;
+    sound.resume().then(function () {
+      if (sound.is_open() && !away.is_away())
+        game.sound = 'running';
+    }).catch(function () {});
+  }
+
+  // The output's own state, whoever changed it: interrupted when it stops while the page wants it.
+  function sound_state_changed(state) {
+    if (!sound.is_open())
+      return;
+    if (state === 'running')
+      game.sound = away.is_away() ? 'paused' : 'running';
+    else if (game.sound === 'running')
+      game.sound = 'interrupted';
+  }
+
+  // The sound button and the M key (which the game never reads) silence the output or bring it
+  // back; the music goes on underneath.
+  function show_muted() {
+    // Like Full screen, the label says what a press does.
+    sound_button.textContent = game.muted ? 'Sound on' : 'Sound off';
+  }
+  function toggle_muted() {
+    sound.set_muted(!sound.is_muted());
+    show_muted();
+  }
+  sound_button.addEventListener('click', function () {
+    start_sound();
+    toggle_muted();
+    canvas.focus();
+  });
+  window.addEventListener('keydown', function (event) {
+    if (event.code === 'KeyM' && !event.repeat && !event.ctrlKey && !event.metaKey && !event.altKey)
+      toggle_muted();
+  });
+  show_muted();
+
+  // A page away pauses the sound with the frames, so nothing plays on alone or repeats.
+  away.on_change(function (is_away) {
+    if (is_away) {
+      if (sound.is_open()) {
+        sound.suspend();
+        game.sound = 'paused';
+      }
+    } else if (gesture_seen) {
+      start_sound();
+    }
+  });
+
+  parts.sound_controls = Object.freeze({ open_audio: open_audio, close_audio: close_audio, start_sound: start_sound });
+}(window.tapsprint_parts = window.tapsprint_parts || {}));
