@@ -15,7 +15,7 @@ const {
   SITE, HOLD_MS, TAP_MS, LONG, WIDTH, HEIGHT, INTRO, TITLE, puppeteer, list_cases, serve, sleep, hold_key, trace,
   canvas_pixels, game_pixels, bmp_enlarged, wait_for_game_picture, differing_pixels, wait_for_picture, shows_title,
   mostly_black, go_to_title, expect_intro_picture, expect_esc_ends_game, walk_on, sprint_to_result_and_title,
-  expect_walk_on_trace,
+  expect_walk_on_trace, sound_follows_mix,
 } = require('./web_lib');
 
 const ZIP = process.env.TAPSPRINT_WEB_ZIP;         // the built .zip
@@ -56,6 +56,8 @@ async function open_game(browser, url, options) {
     if (message.type() === 'warn' || message.type() === 'error')
       page.complaints.push(message.type() + ': ' + message.text());
   });
+  if (options && options.preload)
+    await page.evaluateOnNewDocument(options.preload);
   if (options && options.no_blur)
     await page.evaluateOnNewDocument(function () {
       window.addEventListener('blur', function (event) { event.stopImmediatePropagation(); }, true);
@@ -176,10 +178,10 @@ async function distance_when_stopped(page) {
 
 // Events sent inside the page on their own clock, in one call, as fingers, a mouse or keys would;
 // resolves when all are sent. Each step starts with its time in milliseconds from the start:
-// pointer steps are [ms, 'down' or 'up', pointer id] on the canvas, key steps [ms, 'keydown' or
-// 'keyup', code] on the window.
-async function play_events(page, steps, pointer_type) {
-  await page.evaluate(function (steps, pointer_type) {
+// pointer steps are [ms, 'down', 'up' or 'cancel', pointer id] on the canvas, key steps [ms, 'keydown' or
+// 'keyup', code] on the window; once the page expression stop (when given) holds, no more are sent.
+async function play_events(page, steps, pointer_type, stop) {
+  await page.evaluate(function (steps, pointer_type, stop) {
     const canvas = document.getElementById('game');
     const box = canvas.getBoundingClientRect();
     function dispatch(step) {
@@ -188,7 +190,7 @@ async function play_events(page, steps, pointer_type) {
         return;
       }
       const down = step[1] === 'down';
-      canvas.dispatchEvent(new PointerEvent(down ? 'pointerdown' : 'pointerup', {
+      canvas.dispatchEvent(new PointerEvent(step[1] === 'cancel' ? 'pointercancel' : down ? 'pointerdown' : 'pointerup', {
         pointerId: step[2], pointerType: pointer_type, isPrimary: step[2] === steps[0][2], bubbles: true,
         cancelable: true, button: 0, buttons: down ? 1 : 0,
         clientX: box.left + box.width / 2 + step[2] * 10, clientY: box.top + box.height / 2,
@@ -200,6 +202,8 @@ async function play_events(page, steps, pointer_type) {
       function send() {
         while (next < steps.length && performance.now() - started >= steps[next][0])
           dispatch(steps[next++]);
+        if (stop && eval(stop))
+          next = steps.length;
         if (next < steps.length)
           setTimeout(send, Math.max(0, steps[next][0] - (performance.now() - started)));
         else
@@ -207,15 +211,16 @@ async function play_events(page, steps, pointer_type) {
       }
       send();
     });
-  }, steps, pointer_type);
+  }, steps, pointer_type, stop || null);
 }
 
 async function play_pointers(page, steps, pointer_type) {
   await play_events(page, steps, pointer_type || 'touch');
 }
 
-async function play_keys(page, steps) {
-  await play_events(page, steps, null);
+// stop: an expression in the page; once it holds, the steps left are not sent.
+async function play_keys(page, steps, stop) {
+  await play_events(page, steps, null, stop);
 }
 
 // COUNT touches at RATE a second: one finger (each lifted before the next) or two thumbs in turn
@@ -245,11 +250,16 @@ function overlapping(a, b) {
 
 // A host's page on its own server (another origin than the game's): the game in a 640x480 iframe
 // at the top, text below it long enough to scroll.
+// The host keeps what the game's frame posts in window.received; a small frame of its own, #other,
+// is another window that may post to the game.
 async function serve_host(game_url, iframe_attributes) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tapsprint-host-'));
   fs.writeFileSync(path.join(folder, 'index.html'), '<!doctype html><html><head><meta charset="utf-8"><title>Games</title>' +
+    '<script>window.received = []; window.addEventListener("message", function (event) {' +
+    ' if (event.source === document.getElementById("game").contentWindow) window.received.push(event.data); });</script>' +
     '</head><body style="margin:0"><iframe id="game" src="' + game_url + '" width="640" height="480" ' +
     (iframe_attributes || '') + ' style="border:0;display:block"></iframe>' +
+    '<iframe id="other" srcdoc="<p>an advert</p>" width="100" height="20" style="border:0;display:block"></iframe>' +
     '<p id="text" style="height:4000px">Other games below.</p></body></html>');
   const server = await serve(folder);
   return { url: server.url, close: function () { server.close(); fs.rmSync(folder, { recursive: true, force: true }); } };
@@ -289,14 +299,14 @@ function site_copy() {
 }
 
 // Serves root (options as serve takes them), launches chromium (options.args added to its command
-// line) and hands both to body(browser, server); closes both however body ends. Without a root,
-// no server (body gets null).
+// line) and hands both to body(browser, server); closes both however body ends, and returns what
+// body returns. Without a root, no server (body gets null).
 async function with_browser(root, options, body) {
   const server = root ? await serve(root, options) : null;
   try {
     const chromium = await launch(options && options.args);
     try {
-      await body(chromium.browser, server);
+      return await body(chromium.browser, server);
     } finally {
       await chromium.close();
     }
@@ -586,6 +596,61 @@ const cases = {
     });
   },
 
+  // The same taps give the same race whatever the display's frame rate: four games at once, each
+  // with its frame callback driven by a timer at 20, 30, 60 or 144 Hz, each tapped 11 times a second
+  // from the sprint's start; the race's time in ticks is the same in each, give or take the tick or
+  // two that the page's timers, late by a millisecond or so on a busy machine, may move a tap across.
+  // Then two thumbs at 14 taps a second at 60 Hz: two ticks after the last, no key event is queued.
+  async same_race_at_every_frame_rate() {
+    const rates = [20, 30, 60, 144];
+    // A browser each, so that every page is shown (a page behind another is hidden, and paused).
+    const kept = [];
+    const races = await Promise.all(rates.map(function (rate, index) {
+      return with_browser(SITE, null, async function (browser, server) {
+        const page = await browser.newPage();
+        await page.evaluateOnNewDocument(function (rate) {
+          const period = 1000 / rate;
+          const origin = performance.now();
+          window.requestAnimationFrame = function (callback) {
+            const now = performance.now();
+            const next = origin + Math.ceil((now - origin + 0.5) / period) * period;
+            setTimeout(function () { callback(performance.now()); }, next - now);
+            return 0;
+          };
+        }, rate);
+        await page.goto(server.url);
+        await page.waitForFunction('window.tapsprint && window.tapsprint.frames > 0', { timeout: LONG });
+        await go_to_title(page);
+        await page.evaluate('window.dispatchEvent(new KeyboardEvent("keydown", { code: "Space", key: " " }))');
+        await sleep(HOLD_MS);
+        await page.evaluate('window.dispatchEvent(new KeyboardEvent("keyup", { code: "Space", key: " " }))');
+        await page.waitForFunction('window.tapsprint.race && window.tapsprint.race.state === "started"', { timeout: LONG });
+        const steps = [];
+        for (let i = 0; i < 11 * 40; i++)
+          steps.push([i * 1000 / 11, 'keydown', 'Space'], [i * 1000 / 11 + 1000 / 22, 'keyup', 'Space']);
+        await play_keys(page, steps, 'window.tapsprint.race.state === "finished"');
+        await page.waitForFunction('window.tapsprint.race.state === "finished"', { timeout: LONG });
+        const race = [await page.evaluate('document.hidden'), Math.round(Number(await page.evaluate('window.tapsprint.race.time')) * 60)];
+        // Two thumbs at 14 taps a second, at 60 Hz, on the result display.
+        if (rate === 60) {
+          await play_pointers(page, touches(56, 14, true));
+          const last = await page.evaluate('performance.now()');
+          await page.waitForFunction('performance.now() > ' + (last + 2000 / 30), { timeout: LONG, polling: 5 });
+          const turned = await page.evaluate('window.tapsprint.turns');
+          await page.waitForFunction('window.tapsprint.turns >= ' + (turned + 2), { timeout: LONG, polling: 5 });
+          kept[index] = await page.evaluate('window.tapsprint.keys_waiting()');
+        }
+        return race;
+      });
+    }));
+    const ticks = races.map(function (race) { return race[1]; });
+    assert.deepStrictEqual(races.map(function (race) { return race[0]; }), [false, false, false, false], 'every page shown');
+    assert.ok(Math.max.apply(null, ticks) - Math.min.apply(null, ticks) <= 2,
+      'the race at ' + rates.join(', ') + ' frames a second took ' + ticks.join(', ') + ' ticks');
+    console.log('# race ticks at ' + rates.join(', ') + ' Hz: ' + ticks.join(', '));
+    assert.strictEqual(kept[2], 0, 'key events still queued two ticks after the last of two thumbs\' taps');
+  },
+
   // A lifted finger lets Space go only when no other finger is still down.
   async finger_lifted_while_another_down() {
     await with_game(SITE, { touch: true }, async function (page) {
@@ -752,6 +817,289 @@ const cases = {
       await hold_key(page, 'Space');
       await page.waitForFunction('window.scrollY > 0', { timeout: LONG });
       assert.strictEqual(await frame.evaluate('window.tapsprint.key_down("Space")'), false);
+    });
+  },
+
+  // The host's page hears how loading goes, that the game is ready, and when a race starts and
+  // finishes with its time; it pauses the game (no ticks, silent, no jump on resume), mutes it
+  // without changing the player's own mute, and hides the page's buttons. Messages of another
+  // shape, and any message from a window other than the game's parent, change nothing.
+  async host_messages() {
+    await with_hosted_game(null, async function (page, frame) {
+      const received = function () { return page.evaluate('window.received'); };
+      const to_game = function (message, from_other) {
+        return page.evaluate(function (message, from_other) {
+          const game = document.getElementById('game').contentWindow;
+          if (from_other)
+            document.getElementById('other').contentWindow.eval('parent.frames[0].postMessage(' + JSON.stringify(message) + ', "*")');
+          else
+            game.postMessage(message, '*');
+        }, message, !!from_other);
+      };
+      const loading = (await received()).filter(function (m) { return m.tapsprint === 'loading'; });
+      assert.ok(loading.length >= 2, 'loading progress: ' + JSON.stringify(loading));
+      const done = loading[loading.length - 1];
+      assert.ok(done.total > 500000 && done.loaded === done.total, 'loading ends at its total: ' + JSON.stringify(done));
+      await page.waitForFunction('window.received.some(function (m) { return m.tapsprint === "ready"; })', { timeout: LONG });
+      await go_to_title(frame);
+      await page.mouse.click(320, 240);
+      await frame.waitForFunction('window.tapsprint.sound === "running"', { timeout: LONG });
+      await hold_key(page, 'Space');
+      await frame.waitForFunction('window.tapsprint.output.length >= 30 && window.tapsprint.sound_level() > 0.01',
+        { timeout: LONG, polling: 100 });
+      const lines = function () { return frame.evaluate('window.tapsprint.output.length'); };
+      const unchanged = async function (what) {
+        const before = [await lines(), await frame.evaluate('JSON.stringify([window.tapsprint.away, window.tapsprint.sound])')];
+        await sleep(1500);
+        const after = [await lines(), await frame.evaluate('JSON.stringify([window.tapsprint.away, window.tapsprint.sound])')];
+        assert.ok(after[0] > before[0] + 20, what + ': the game runs on');
+        assert.strictEqual(after[1], before[1], what + ': nothing changed');
+        assert.strictEqual(await frame.evaluate('document.body.classList.contains("host-buttons-hidden")'), false, what);
+        assert.ok(await frame.evaluate('window.tapsprint.sound_level()') > 0.01, what + ': the music plays');
+      };
+      // From another window of the host's page, and in shapes the game does not know: ignored.
+      for (const message of [{ tapsprint: 'pause' }, { tapsprint: 'mute' }, { tapsprint: 'hide_buttons' }])
+        await to_game(message, true);
+      await unchanged('messages from another window');
+      for (const message of ['pause', null, 7, [], { tapsprint: 5 }, { tapsprint: 'explode' }, { tapsprint: 'toString' },
+        { pause: true }, { tapsprint: '__proto__' }])
+        await to_game(message);
+      await unchanged('malformed messages');
+      // Pause: no tick, no sound, until resume; then on from where it was.
+      await to_game({ tapsprint: 'pause' });
+      await frame.waitForFunction('window.tapsprint.sound === "paused"', { timeout: LONG });
+      const paused_at = await lines();
+      await sleep(2000);
+      assert.strictEqual(await lines(), paused_at, 'no tick while the host has paused the game');
+      await frame.waitForFunction('window.tapsprint.sound_level() === 0', { timeout: LONG, polling: 100 });
+      assert.deepStrictEqual(await frame.evaluate('window.tapsprint.away'), ['host']);
+      // The trace's length when the game's frame loop first turns after the resume: the ticks its
+      // first wake-up ran.
+      await frame.evaluate(function () {
+        const wait = Module.page.waitForFrame;
+        Module.page.waitForFrame = function (wake_up) {
+          if (window.tapsprint.away.length === 0) {
+            window.lines_at_first_frame_back = window.tapsprint.output.length;
+            Module.page.waitForFrame = wait;
+          }
+          wait(wake_up);
+        };
+      });
+      await to_game({ tapsprint: 'resume' });
+      await frame.waitForFunction('window.lines_at_first_frame_back !== undefined', { timeout: LONG });
+      assert.ok(await frame.evaluate('window.lines_at_first_frame_back') - paused_at <= 3, 'the pause was charged on resume');
+      await frame.waitForFunction('window.tapsprint.sound === "running" && window.tapsprint.sound_level() > 0.01',
+        { timeout: LONG, polling: 100 });
+      // Mute: silent, the player's own choice kept as it was (and not remembered), until unmute.
+      await to_game({ tapsprint: 'mute' });
+      await frame.waitForFunction('window.tapsprint.sound_level() === 0', { timeout: LONG, polling: 50 });
+      assert.deepStrictEqual(await frame.evaluate('[window.tapsprint.muted, document.getElementById("sound").textContent, ' +
+        'localStorage.getItem("tapsprint-muted")]'), [false, 'Sound off', null]);
+      await to_game({ tapsprint: 'unmute' });
+      await frame.waitForFunction('window.tapsprint.sound_level() > 0.01', { timeout: LONG, polling: 100 });
+      // The page's own buttons hidden and shown again.
+      const controls_shown = function () {
+        return frame.evaluate('getComputedStyle(document.getElementById("controls")).display !== "none"');
+      };
+      assert.strictEqual(await controls_shown(), true);
+      await to_game({ tapsprint: 'hide_buttons' });
+      await frame.waitForFunction('getComputedStyle(document.getElementById("controls")).display === "none"', { timeout: LONG });
+      await to_game({ tapsprint: 'show_buttons' });
+      await frame.waitForFunction('getComputedStyle(document.getElementById("controls")).display !== "none"', { timeout: LONG });
+      // The race: started after the walk-on, finished with the time the result shows.
+      await frame.waitForFunction('window.tapsprint.race && window.tapsprint.race.state === "started"', { timeout: LONG });
+      const started = (await received()).filter(function (m) { return m.tapsprint === 'race_started'; });
+      assert.strictEqual(started.length, 1, 'one race started: ' + JSON.stringify(started));
+      const steps = [];
+      for (let i = 0; i < 400; i++)
+        steps.push([i * 80, 'keydown', 'Space'], [i * 80 + 40, 'keyup', 'Space']);
+      await play_keys(frame, steps, 'window.tapsprint.race.state === "finished"');
+      await frame.waitForFunction('window.tapsprint.race.state === "finished"', { timeout: LONG });
+      const time = await frame.evaluate('window.tapsprint.race.time');
+      assert.match(time, /^\d+(\.\d+)?$/);
+      await page.waitForFunction('window.received.some(function (m) { return m.tapsprint === "race_finished"; })', { timeout: LONG });
+      const finished = (await received()).filter(function (m) { return m.tapsprint === 'race_finished'; });
+      assert.deepStrictEqual(finished, [{ tapsprint: 'race_finished', time: time }]);
+      await frame.evaluate('document.getElementById("game").focus()');
+    });
+  },
+
+  // A page out of view inside its host's page (scrolled away) runs no ticks and plays no sound;
+  // in view again, it goes on where it was.
+  async out_of_view_in_host() {
+    await with_hosted_game(null, async function (page, frame) {
+      await go_to_title(frame);
+      await page.mouse.click(320, 240);
+      await frame.waitForFunction('window.tapsprint.sound === "running"', { timeout: LONG });
+      await hold_key(page, 'Space');
+      await frame.waitForFunction('window.tapsprint.output.length >= 30 && window.tapsprint.sound_level() > 0.01',
+        { timeout: LONG, polling: 100 });
+      const scrolled = Date.now();
+      await page.evaluate('window.scrollTo({ top: 2000, behavior: "instant" })');
+      await frame.waitForFunction('window.tapsprint.sound === "paused"', { timeout: LONG, polling: 50 });
+      console.log('# silent ' + (Date.now() - scrolled) + ' ms after the host scrolled the game out of view');
+      assert.deepStrictEqual(await frame.evaluate('window.tapsprint.away'), ['out_of_view']);
+      const away_at = await frame.evaluate('window.tapsprint.output.length');
+      await sleep(2000);
+      assert.strictEqual(await frame.evaluate('window.tapsprint.output.length'), away_at, 'no tick out of view');
+      await page.evaluate('window.scrollTo({ top: 0, behavior: "instant" })');
+      await frame.waitForFunction('window.tapsprint.sound === "running" && window.tapsprint.output.length > ' + away_at,
+        { timeout: LONG });
+      const back = await frame.evaluate('window.tapsprint.output.length');
+      assert.ok(back - away_at <= 3, 'the time out of view was charged: ' + (back - away_at) + ' ticks at once');
+    });
+  },
+
+  // Chromium's page lifecycle: a frozen page runs nothing and, woken, is charged nothing for the time.
+  async frozen_page() {
+    await with_game(SITE, null, async function (page, browser) {
+      await go_to_title(page);
+      await hold_key(page, 'Space');
+      await page.waitForFunction('window.tapsprint.output.length >= 30 && window.tapsprint.sound === "running"',
+        { timeout: LONG });
+      await page.evaluate(function () {
+        document.addEventListener('freeze', function () { window.lines_at_freeze = window.tapsprint.output.length; });
+        document.addEventListener('resume', function () {
+          window.lines_at_resume = window.tapsprint.output.length;
+          window.sound_at_resume = window.tapsprint.sound;
+          const show = Module.page.show;
+          Module.page.show = function () {
+            window.lines_at_first_frame_back = window.tapsprint.output.length;
+            Module.page.show = show;
+            show.apply(null, arguments);
+          };
+        });
+      });
+      await page.session.send('Page.setWebLifecycleState', { state: 'frozen' });
+      await sleep(3000);
+      await page.session.send('Page.setWebLifecycleState', { state: 'active' });
+      // Woken, the headless page stays hidden until it is brought to the front again.
+      const other = await browser.newPage();
+      await other.bringToFront();
+      await page.bringToFront();
+      await other.close();
+      await page.waitForFunction('window.lines_at_first_frame_back !== undefined', { timeout: LONG });
+      const seen = await page.evaluate('[window.lines_at_freeze, window.lines_at_resume, window.lines_at_first_frame_back]');
+      assert.strictEqual(seen[1], seen[0], 'no tick while frozen');
+      assert.ok(seen[2] - seen[0] <= 3, 'the time frozen was charged: ' + (seen[2] - seen[0]) + ' ticks at once');
+      await page.waitForFunction('window.tapsprint.sound === "running" && window.tapsprint.away.length === 0', { timeout: LONG });
+    });
+  },
+
+  // A sound context suspended from outside (a phone call, a locked screen): the page no longer says
+  // "running", and the next touch starts the sound again.
+  async sound_suspended_from_outside() {
+    // The page's sound contexts, kept where the test can reach them, as the system can.
+    const preload = function () {
+      const Original = window.AudioContext;
+      window.contexts_made = [];
+      window.AudioContext = class extends Original {
+        constructor(...options) {
+          super(...options);
+          window.contexts_made.push(this);
+        }
+      };
+    };
+    await with_game(SITE, { touch: true, preload: preload }, async function (page) {
+      await go_to_title(page);
+      await hold_key(page, 'ArrowDown');
+      await page.waitForFunction('window.tapsprint.sound === "running" && window.tapsprint.sound_level() > 0.01',
+        { timeout: LONG, polling: 100 });
+      await page.evaluate('window.contexts_made[window.contexts_made.length - 1].suspend()');
+      await page.waitForFunction('window.tapsprint.sound === "interrupted"', { timeout: LONG });
+      await page.touchscreen.touchStart(400, 300);
+      await sleep(HOLD_MS);
+      await page.touchscreen.touchEnd();
+      await page.waitForFunction('window.tapsprint.sound === "running" && window.tapsprint.sound_level() > 0.01',
+        { timeout: LONG, polling: 100 });
+    });
+  },
+
+  // A touch the system takes over (pointercancel) lets Space go; so does the page losing the
+  // focus with a finger down, and that finger, lifted elsewhere, is not counted afterwards: the
+  // next tap ends with Space up.
+  async touches_cancelled_or_lost() {
+    await with_game(SITE, { touch: true }, async function (page) {
+      await go_to_title(page);
+      const space_after = async function (steps, what) {
+        await play_pointers(page, steps);
+        await page.waitForFunction('window.tapsprint.keys_waiting() === 0', { timeout: LONG });
+        const turns = await page.evaluate('window.tapsprint.turns');
+        await page.waitForFunction('window.tapsprint.turns >= ' + (turns + 4), { timeout: LONG });
+        assert.strictEqual(await page.evaluate('window.tapsprint.key_down("Space")'), false, what);
+      };
+      await space_after([[0, 'down', 2], [HOLD_MS, 'cancel', 2]], 'Space is up after a cancelled touch');
+      await play_pointers(page, [[0, 'down', 3]]);
+      await page.evaluate('window.dispatchEvent(new FocusEvent("blur"))');
+      await space_after([[HOLD_MS, 'down', 4], [2 * HOLD_MS, 'up', 4]],
+        'Space is up after a tap that followed a finger down when the focus went');
+    });
+  },
+
+  // The key events' queue goes round many times with events waiting in it: after each burst of
+  // taps on three keys the game ignores, every key is up again (no phantom press, no lost release).
+  async key_queue_wraps() {
+    await with_game(SITE, null, async function (page) {
+      await go_to_title(page);
+      const stuck = await page.evaluate(function () {
+        const keys = ['KeyA', 'KeyS', 'KeyD'];
+        let sent = 0;
+        const stuck = [];
+        const send = function () {
+          const code = keys[Math.floor(sent / 2) % 3];
+          window.dispatchEvent(new KeyboardEvent(sent % 2 === 0 ? 'keydown' : 'keyup', { code: code, key: code }));
+          sent++;
+        };
+        return new Promise(function (resolve) {
+          const burst = function () {
+            for (let i = 0; i < 10; i++)
+              send();
+            const drained = function () {
+              if (window.tapsprint.keys_waiting() > 0) {
+                setTimeout(drained, 20);
+                return;
+              }
+              for (const code of keys)
+                if (window.tapsprint.key_down(code))
+                  stuck.push(code + ' after ' + sent + ' events');
+              if (sent < 700)
+                burst();
+              else
+                resolve(stuck);
+            };
+            setTimeout(drained, 100);
+          };
+          burst();
+        });
+      });
+      assert.deepStrictEqual(stuck, [], 'keys left down after their bursts of taps');
+      await hold_key(page, 'ArrowDown');
+      await wait_for_game_picture(page, function (rgb) { return !shows_title(rgb); }, 'the help panel after the bursts');
+    });
+  },
+
+  // The mute is remembered across a reload, and applied: the page starts silent and says so.
+  async mute_across_reload() {
+    await with_game(SITE, null, async function (page) {
+      await go_to_title(page);
+      await hold_key(page, 'ArrowDown');
+      await page.waitForFunction('window.tapsprint.sound === "running" && window.tapsprint.sound_level() > 0.01',
+        { timeout: LONG, polling: 100 });
+      await hold_key(page, 'KeyM');
+      await page.waitForFunction('window.tapsprint.sound_level() === 0', { timeout: LONG, polling: 50 });
+      await page.reload();
+      await page.waitForFunction('window.tapsprint && window.tapsprint.frames > 0', { timeout: LONG });
+      await go_to_title(page);
+      await hold_key(page, 'ArrowDown');
+      await page.waitForFunction('window.tapsprint.sound === "running"', { timeout: LONG });
+      const mixes = await page.evaluate('window.tapsprint.mixes');
+      await sleep(1000);
+      const after = await page.evaluate('[window.tapsprint.muted, document.getElementById("sound").textContent, ' +
+        'window.tapsprint.sound_level(), window.tapsprint.mixes]');
+      assert.deepStrictEqual(after.slice(0, 3), [true, 'Sound on', 0], 'muted after the reload: [muted, button, level]');
+      assert.ok(after[3] > mixes, 'the music plays on underneath');
+      await page.click('#sound');
+      await page.waitForFunction('window.tapsprint.sound_level() > 0.01', { timeout: LONG, polling: 100 });
     });
   },
 
@@ -1092,6 +1440,18 @@ const cases = {
       assert.strictEqual(check.differing, 0, 'of ' + check.yields + ' frames, ' + check.differing +
         ' left the canvas behind the screen');
       assert.ok(await page.evaluate('window.tapsprint.frames') - after_still[0] >= 2, 'both changes were shown');
+    });
+  },
+
+  // What leaves the page is what was mixed, in order and without a gap, through the AudioWorklet
+  // and through the fallback ScriptProcessorNode, with the page's thread now and then held up.
+  async sound_follows_mix() {
+    await with_game(SITE, null, async function (page) {
+      await go_to_title(page);
+      await hold_key(page, 'ArrowDown');
+      await page.waitForFunction('window.tapsprint.sound === "running"', { timeout: LONG });
+      for (const processor of [false, true])
+        await sound_follows_mix(page, { processor: processor });
     });
   },
 

@@ -156,12 +156,20 @@
       output.gain.gain.value = silenced() ? 0 : 1;
   }
 
-  // The loudness now leaving the page, as a root mean square of the last 2048 samples (0 when silent).
+  // The last 2048 samples that left the page (left and right averaged), oldest first; none when closed.
+  function samples_out() {
+    const samples = new Float32Array(output ? output.analyser.fftSize : 0);
+    if (output)
+      output.analyser.getFloatTimeDomainData(samples);
+    return samples;
+  }
+
+  // The loudness now leaving the page, as a root mean square of the last 2048 samples (0 when silent,
+  // and while the output is suspended, whose analyser still holds what it last heard).
   function level() {
-    if (!output)
+    if (!output || output.context.state !== 'running')
       return 0;
-    const samples = new Float32Array(output.analyser.fftSize);
-    output.analyser.getFloatTimeDomainData(samples);
+    const samples = samples_out();
     let sum = 0;
     for (let i = 0; i < samples.length; i++)
       sum += samples[i] * samples[i];
@@ -179,6 +187,7 @@
     is_muted: function () { return muted; },
     is_open: function () { return output !== null; },
     level: level,
+    samples_out: samples_out,
     // How the output runs: none, starting, worklet or processor; and the worklet's dry runs.
     kind: function () { return output ? output.kind : 'none'; },
     dry_runs: function () { return output ? output.dry_runs : 0; },
