@@ -321,8 +321,10 @@ async function sound_follows_mix(page, options) {
       return new Promise(function (resolve) {
         const result = { kind: null, windows: 0, breaks: 0, first_break: null, dry_runs: 0, mixed: 0 };
         let reads = 0;
-        // Once the signal has filled ten windows in a row, the output's start (its silence, and any
-        // stumble of its first buffers) is past: from then on, every window and every dry run counts.
+        // Once the signal fills a whole window, the output's first silence is past: from then on every
+        // window and every dry run counts. The fallback, which Firefox starts with a stumble of its
+        // first buffers, is counted from its tenth whole window in a row.
+        const settle = processor ? 10 : 1;
         let dry_runs_before = null;
         let whole_windows = 0;
         const timer = setInterval(function () {
@@ -343,7 +345,7 @@ async function sound_follows_mix(page, options) {
           }
           if (dry_runs_before === null) {
             whole_windows = break_at === null && samples.length > 0 ? whole_windows + 1 : 0;
-            if (whole_windows === 10)
+            if (whole_windows === settle)
               dry_runs_before = sound.dry_runs();
           } else {
             result.windows++;

@@ -1045,6 +1045,9 @@ const cases = {
         const keys = ['KeyA', 'KeyS', 'KeyD'];
         let sent = 0;
         const stuck = [];
+        // One lone release first: each press then takes an odd place in the queue, and a press and
+        // its release fall on both sides of the place where the queue goes round.
+        window.dispatchEvent(new KeyboardEvent('keyup', { code: 'KeyF', key: 'f' }));
         const send = function () {
           const code = keys[Math.floor(sent / 2) % 3];
           window.dispatchEvent(new KeyboardEvent(sent % 2 === 0 ? 'keydown' : 'keyup', { code: code, key: code }));
