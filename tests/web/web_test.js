@@ -1037,19 +1037,20 @@ const cases = {
   },
 
   // The key events' queue goes round many times with events waiting in it: after each burst of
-  // taps on three keys the game ignores, every key is up again (no phantom press, no lost release).
+  // five taps on a key the game ignores (a key of its own for each burst, so that an event the
+  // queue gave twice or lost shows), every key is up again: no phantom press, no lost release.
   async key_queue_wraps() {
     await with_game(SITE, null, async function (page) {
       await go_to_title(page);
       const stuck = await page.evaluate(function () {
-        const keys = ['KeyA', 'KeyS', 'KeyD'];
+        const keys = ['KeyA', 'KeyS', 'KeyD', 'KeyG', 'KeyH', 'KeyJ', 'KeyK'];
         let sent = 0;
         const stuck = [];
         // One lone release first: each press then takes an odd place in the queue, and a press and
         // its release fall on both sides of the place where the queue goes round.
         window.dispatchEvent(new KeyboardEvent('keyup', { code: 'KeyF', key: 'f' }));
         const send = function () {
-          const code = keys[Math.floor(sent / 2) % 3];
+          const code = keys[Math.floor(sent / 10) % keys.length];
           window.dispatchEvent(new KeyboardEvent(sent % 2 === 0 ? 'keydown' : 'keyup', { code: code, key: code }));
           sent++;
         };
