@@ -49,7 +49,8 @@ function(web_site target)
   set(site ${TAPSPRINT_PACKAGE_DIR}/site)
   set(zip ${TAPSPRINT_PACKAGE_DIR}/tapsprint-${PROJECT_VERSION}-web.zip)
   # The page's scripts, in the order index.html runs them.
-  set(page_scripts layout.js contract.js sound.js game.js sound-controls.js input.js gamepad.js frames.js messages.js
+  set(page_scripts layout.js contract.js sound.js game.js away.js host.js sound-controls.js input.js gamepad.js
+    frames.js messages.js
     loading.js offline.js page.js)
   # The build joins them but the first (the layout, which lays out the loading screen) into one.
   set(bundled_scripts ${page_scripts})

@@ -119,8 +119,10 @@ static bool live_tick_due()
     return true;
 }
 
+// The platform first brings key[] to this tick's moment (a web page's key events wait for theirs).
 static TickInput live_next_input()
 {
+    before_tick();
     return sample_tick_input();
 }
 

@@ -75,6 +75,17 @@ void enter_data_folder();
 // Windows the display shows the frame by itself and nothing happens.
 void after_frame_shown();
 
+// Called just before each tick runs. In a web page the key events the player made up to that
+// tick's time are applied to key[] now, so that every tick sees the keys of its own moment however
+// few frames the browser gives; on a desktop key[] is already up to date and nothing happens.
+void before_tick();
+
+// Called when the sprint starts (the pistol has fired) and when the runner crosses the line, with
+// the time as the result display shows it. A web page tells the page that hosts it; on a desktop
+// nothing happens.
+void race_started();
+void race_finished(const std::string& time_text);
+
 // Called as each screen starts, with its name ("intro", "title" or "race"). A web page shows the
 // title's touch arrows only while the title runs; on a desktop the intro and the title look for pads.
 void screen_started(const char* name);

@@ -77,3 +77,18 @@ BITMAP* display_bitmap()
 {
     return screen;
 }
+
+void before_tick()
+{
+    web_port_before_tick();
+}
+
+void race_started()
+{
+    web_page_race("started", "");
+}
+
+void race_finished(const std::string& time_text)
+{
+    web_page_race("finished", time_text.c_str());
+}

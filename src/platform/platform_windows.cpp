@@ -170,3 +170,15 @@ BITMAP* display_bitmap()
 {
     return screen;
 }
+
+void before_tick()
+{
+}
+
+void race_started()
+{
+}
+
+void race_finished(const std::string&)
+{
+}

@@ -449,3 +449,15 @@ void after_frame_shown()
     if (picture_changed() || picture_lost)
         show_picture();
 }
+
+void before_tick()
+{
+}
+
+void race_started()
+{
+}
+
+void race_finished(const std::string&)
+{
+}

@@ -143,14 +143,17 @@ static void result_tick(RaceState& race, bool space)
 RaceEffects tick_race(RaceState& race, const TickInput& input)
 {
     RaceEffects effects;
-    if (race.phase == RacePhase::pre_race && race.phase_ticks > WALK_ON_TICKS)
+    if (race.phase == RacePhase::pre_race && race.phase_ticks > WALK_ON_TICKS) {
         race.phase = RacePhase::running;
+        effects.race_started = true;
+    }
     switch (race.phase) {
     case RacePhase::pre_race:
         walk_on_tick(race, effects);
         break;
     case RacePhase::running:
         running_tick(race, input.space);
+        effects.race_finished = race.phase == RacePhase::finished;
         break;
     case RacePhase::finished:
         result_tick(race, input.space);

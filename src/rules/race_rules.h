@@ -48,6 +48,8 @@ struct RaceState {
 // What a race tick asks of the game around the rules.
 struct RaceEffects {
     std::string trace_line;  // a line for standard output, at once ("" for none): the walk-on's tick count
+    bool race_started = false;   // the walk-on has ended and the runner is off: the race's clock starts
+    bool race_finished = false;  // the runner has crossed the line on this tick: the race's time is final
 };
 
 // The start of a race: every field as a new race has it, but the two kept from race to race.

@@ -65,12 +65,17 @@ static bool race_is_finished()
     return quit_requested || race_is_over(race);
 }
 
-// The walk-on's trace line goes out during the tick, before the tick's picture.
+// The walk-on's trace line goes out during the tick, before the tick's picture; a web page's host
+// hears of the race's start and finish on the tick they happen.
 static void race_tick(const TickInput& input)
 {
     const RaceEffects effects = tick_race(race, input);
     if (!effects.trace_line.empty())
         write_output_line(effects.trace_line);
+    if (effects.race_started)
+        race_started();
+    if (effects.race_finished)
+        race_finished(race_time_text(race.race_ticks));
 }
 
 static void race_draw()

@@ -14,7 +14,7 @@ const {
   SITE, LONG, WIDTH, HEIGHT, INTRO, puppeteer, list_cases, serve, sleep, poll_until, hold_key, trace,
   canvas_pixels, wait_for_game_picture, differing_pixels, wait_for_picture, shows_title, go_to_title,
   expect_intro_picture, expect_esc_ends_game, walk_on,
-  sprint_to_result_and_title, expect_walk_on_trace, expect_crisp_everywhere,
+  sprint_to_result_and_title, expect_walk_on_trace, expect_crisp_everywhere, sound_follows_mix,
 } = require('./web_lib');
 const webdriver = require('./webdriver');
 const { play_with_pad, FORBIDDING_HOST, play_where_pads_are_forbidden } = require('./pad_lib');
@@ -105,6 +105,15 @@ const ENGINES = {
           await context.performActions([{ type: 'pointer', id: 'finger', parameters: { pointerType: 'touch' },
             actions: [{ type: 'pointerMove', x: x, y: y }, { type: 'pointerDown', button: 0 },
               { type: 'pause', duration: ms }, { type: 'pointerUp', button: 0 }] }]);
+        },
+        // Another tab brought to the front, and closed again: the game's tab hidden, then shown.
+        hide: async function () {
+          const other = await browser.newPage();
+          await other.bringToFront();
+          return async function () {
+            await page.bringToFront();
+            await other.close();
+          };
         },
         close: async function () {
           await browser.close();
@@ -292,6 +301,50 @@ const CASES = {
       if (!opened.set_screen)
         throw new Skip(engine + '\'s driver cannot set a device pixel ratio');
       await expect_crisp_everywhere(opened.page, opened.set_screen, opened.screenshot_png);
+    });
+  },
+
+  // What leaves the page is what was mixed, in order and without a gap: through the AudioWorklet
+  // where the engine has one, and through the fallback ScriptProcessorNode.
+  async sound_follows_mix(engine) {
+    await with_engine(engine, async function (opened) {
+      const page = opened.page;
+      await go_to_title(page);
+      if (await page.evaluate('!(window.AudioContext || window.webkitAudioContext)'))
+        throw new Skip('this ' + engine + ' has no Web Audio: the page can play no sound in it');
+      await hold_key(page, 'ArrowDown');
+      await page.waitForFunction('window.tapsprint.sound === "running"', { timeout: LONG });
+      const worklet = await page.evaluate('!!window.AudioWorkletNode');
+      for (const processor of worklet ? [false, true] : [true])
+        if ((await sound_follows_mix(page, { processor: processor })).kind === 'not started')
+          throw new Skip('this ' + engine + ' starts no new sound context without a gesture of its own');
+    });
+  },
+
+  // A hidden tab runs no ticks and plays no sound; shown again, the game goes on where it was,
+  // charged nothing for the time away.
+  async hidden_tab(engine) {
+    await with_engine(engine, async function (opened) {
+      const page = opened.page;
+      if (!opened.hide)
+        throw new Skip('the ' + engine + ' driver here opens no second tab to hide the game behind');
+      await go_to_title(page);
+      await hold_key(page, 'Space');
+      await page.waitForFunction('window.tapsprint.output.length >= 30 && window.tapsprint.sound === "running"',
+        { timeout: LONG });
+      const show = await opened.hide();
+      await page.waitForFunction('document.hidden && window.tapsprint.sound === "paused"', { timeout: LONG });
+      const hidden_at = await page.evaluate('window.tapsprint.output.length');
+      await sleep(4000);
+      assert.strictEqual(await page.evaluate('window.tapsprint.output.length'), hidden_at, 'no tick while hidden');
+      await show();
+      await page.waitForFunction('!document.hidden', { timeout: LONG });
+      const shown = Date.now();
+      await page.waitForFunction('window.tapsprint.output.length > ' + hidden_at, { timeout: LONG });
+      const ran = await page.evaluate('window.tapsprint.output.length') - hidden_at;
+      const allowed = (Date.now() - shown) * 30 / 1000 + 4;
+      assert.ok(ran <= allowed, ran + ' ticks in the first ' + (Date.now() - shown) + ' ms back: the time away was charged');
+      await page.waitForFunction('window.tapsprint.sound === "running"', { timeout: LONG });
     });
   },
 

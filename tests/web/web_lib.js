@@ -430,6 +430,92 @@ async function expect_crisp_everywhere(page, set_screen, screenshot) {
   assert.deepStrictEqual(faults, [], 'every game pixel the same whole number of device pixels');
 }
 
+// What leaves the page is what was mixed, sample for sample, in order: the page's sound output is
+// closed and opened again (the player's key has already let the page make sound) with a mixer of a
+// known signal (sample n is n modulo 65536, offset to signed 16 bits, in both channels), and for
+// about six seconds the samples leaving the page (the output's last 2048) are read every 40 ms and
+// must each follow the one before; meanwhile (for the AudioWorklet) the page's thread is held up
+// four times for 60 ms, as a busy page would be, which the output's lead must cover. options.processor: the fallback (the
+// page's ScriptProcessorNode) instead of the AudioWorklet. Returns what was seen; its kind is
+// 'not started' where the browser would not start the new output within five seconds.
+async function sound_follows_mix(page, options) {
+  const seen = await page.evaluate(function (processor) {
+    const sound = window.tapsprint_parts.sound;
+    const worklet_node = window.AudioWorkletNode;
+    sound.close();
+    if (processor)
+      delete window.AudioWorkletNode;
+    let n = 0;
+    const buffer = new Int16Array(2048);
+    sound.open(1024, function () {
+      for (let i = 0; i < 1024; i++) {
+        buffer[2 * i] = buffer[2 * i + 1] = ((n++) & 0xffff) - 32768;
+      }
+      return buffer;
+    }, function () {}, function () {});
+    if (processor)
+      window.AudioWorkletNode = worklet_node;
+    // A browser that will not start a context without a gesture of its own leaves it suspended.
+    const not_started = new Promise(function (resolve) { setTimeout(resolve, 5000, 'not started'); });
+    return Promise.race([sound.resume(), not_started]).then(function (started) {
+      if (started === 'not started')
+        return { kind: 'not started' };
+      return new Promise(function (resolve) {
+        const result = { kind: null, windows: 0, breaks: 0, first_break: null, dry_runs: 0, mixed: 0 };
+        let reads = 0;
+        // Once the signal fills a whole window, the output's first silence is past: from then on every
+        // window and every dry run counts. The fallback, which Firefox starts with a stumble of its
+        // first buffers, is counted from its tenth whole window in a row.
+        const settle = processor ? 10 : 1;
+        let dry_runs_before = null;
+        let whole_windows = 0;
+        const timer = setInterval(function () {
+          reads++;
+          // The fallback runs on the page's thread, which a hold-up stops by nature.
+          if (reads % 25 === 0 && reads <= 100 && !processor) {
+            const until = performance.now() + 60;
+            while (performance.now() < until) { /* the page's thread held up */ }
+          }
+          const samples = sound.samples_out();
+          result.kind = sound.kind();
+          let break_at = null;
+          for (let i = 1; i < samples.length && break_at === null; i++) {
+            const before = Math.round(samples[i - 1] * 32768) + 32768;
+            const now = Math.round(samples[i] * 32768) + 32768;
+            if (((now - before) & 0xffff) !== 1)
+              break_at = 'at ' + i + ' of ' + samples.length + ': ' + before + ' then ' + now;
+          }
+          if (dry_runs_before === null) {
+            whole_windows = break_at === null && samples.length > 0 ? whole_windows + 1 : 0;
+            if (whole_windows === settle)
+              dry_runs_before = sound.dry_runs();
+          } else {
+            result.windows++;
+            if (break_at !== null) {
+              result.breaks++;
+              result.first_break = result.first_break || break_at;
+            }
+          }
+          if (reads === 150) {
+            clearInterval(timer);
+            result.dry_runs = sound.dry_runs() - (dry_runs_before || 0);
+            result.mixed = n;
+            resolve(result);
+          }
+        }, 40);
+      });
+    });
+  }, !!(options && options.processor));
+  if (seen.kind === 'not started')
+    return seen;
+  assert.strictEqual(seen.kind, options && options.processor ? 'processor' : 'worklet', 'the output ran');
+  assert.ok(seen.windows > 100, 'windows of the output read: ' + JSON.stringify(seen));
+  assert.deepStrictEqual([seen.breaks, seen.first_break, seen.dry_runs], [0, null, 0],
+    'what left the page against what was mixed (windows broken, the first break, dry runs) of ' +
+    seen.windows + ' windows read, through the ' + seen.kind);
+  return seen;
+}
+
 module.exports = {
   SITE, HOLD_MS, TAP_MS, LONG, WIDTH, HEIGHT, INTRO, TITLE, puppeteer, list_cases, serve, sleep, poll_until,
   hold_key, trace, canvas_pixels, game_pixels, bmp_enlarged, wait_for_game_picture, differing_pixels,
@@ -437,5 +523,5 @@ module.exports = {
   walk_on,
   sprint_to_result_and_title,
   expect_walk_on_trace,
-  png_pixels, crisp_fault, expect_crisp_everywhere,
+  png_pixels, crisp_fault, expect_crisp_everywhere, sound_follows_mix,
 };

@@ -15,7 +15,7 @@ const {
   SITE, HOLD_MS, TAP_MS, LONG, WIDTH, HEIGHT, INTRO, TITLE, puppeteer, list_cases, serve, sleep, hold_key, trace,
   canvas_pixels, game_pixels, bmp_enlarged, wait_for_game_picture, differing_pixels, wait_for_picture, shows_title,
   mostly_black, go_to_title, expect_intro_picture, expect_esc_ends_game, walk_on, sprint_to_result_and_title,
-  expect_walk_on_trace, expect_crisp_everywhere,
+  expect_walk_on_trace, expect_crisp_everywhere, sound_follows_mix,
 } = require('./web_lib');
 const { play_with_pad, FORBIDDING_HOST, play_where_pads_are_forbidden } = require('./pad_lib');
 
@@ -57,6 +57,8 @@ async function open_game(browser, url, options) {
     if (message.type() === 'warn' || message.type() === 'error')
       page.complaints.push(message.type() + ': ' + message.text());
   });
+  if (options && options.preload)
+    await page.evaluateOnNewDocument(options.preload);
   if (options && options.no_blur)
     await page.evaluateOnNewDocument(function () {
       window.addEventListener('blur', function (event) { event.stopImmediatePropagation(); }, true);
@@ -177,10 +179,10 @@ async function distance_when_stopped(page) {
 
 // Events sent inside the page on their own clock, in one call, as fingers, a mouse or keys would;
 // resolves when all are sent. Each step starts with its time in milliseconds from the start:
-// pointer steps are [ms, 'down' or 'up', pointer id] on the canvas, key steps [ms, 'keydown' or
-// 'keyup', code] on the window.
-async function play_events(page, steps, pointer_type) {
-  await page.evaluate(function (steps, pointer_type) {
+// pointer steps are [ms, 'down', 'up' or 'cancel', pointer id] on the canvas, key steps [ms, 'keydown' or
+// 'keyup', code] on the window; once the page expression stop (when given) holds, no more are sent.
+async function play_events(page, steps, pointer_type, stop) {
+  await page.evaluate(function (steps, pointer_type, stop) {
     const canvas = document.getElementById('game');
     const box = canvas.getBoundingClientRect();
     function dispatch(step) {
@@ -189,7 +191,7 @@ async function play_events(page, steps, pointer_type) {
         return;
       }
       const down = step[1] === 'down';
-      canvas.dispatchEvent(new PointerEvent(down ? 'pointerdown' : 'pointerup', {
+      canvas.dispatchEvent(new PointerEvent(step[1] === 'cancel' ? 'pointercancel' : down ? 'pointerdown' : 'pointerup', {
         pointerId: step[2], pointerType: pointer_type, isPrimary: step[2] === steps[0][2], bubbles: true,
         cancelable: true, button: 0, buttons: down ? 1 : 0,
         clientX: box.left + box.width / 2 + step[2] * 10, clientY: box.top + box.height / 2,
@@ -201,6 +203,8 @@ async function play_events(page, steps, pointer_type) {
       function send() {
         while (next < steps.length && performance.now() - started >= steps[next][0])
           dispatch(steps[next++]);
+        if (stop && eval(stop))
+          next = steps.length;
         if (next < steps.length)
           setTimeout(send, Math.max(0, steps[next][0] - (performance.now() - started)));
         else
@@ -208,15 +212,16 @@ async function play_events(page, steps, pointer_type) {
       }
       send();
     });
-  }, steps, pointer_type);
+  }, steps, pointer_type, stop || null);
 }
 
 async function play_pointers(page, steps, pointer_type) {
   await play_events(page, steps, pointer_type || 'touch');
 }
 
-async function play_keys(page, steps) {
-  await play_events(page, steps, null);
+// stop: an expression in the page; once it holds, the steps left are not sent.
+async function play_keys(page, steps, stop) {
+  await play_events(page, steps, null, stop);
 }
 
 // COUNT touches at RATE a second: one finger (each lifted before the next) or two thumbs in turn
@@ -246,16 +251,47 @@ function overlapping(a, b) {
 
 // A host's page on its own server (another origin than the game's): the game in a 640x480 iframe
 // at the top, text below it long enough to scroll.
-// after_html: the host's own links after the game (a link "Before" comes before it).
+// The host keeps what the game's frame posts in window.received; a small frame of its own, #other,
+// is another window that may post to the game. after_html: the host's own links after the game (a
+// link "Before" comes before it).
 async function serve_host(game_url, iframe_attributes, after_html) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tapsprint-host-'));
   fs.writeFileSync(path.join(folder, 'index.html'), '<!doctype html><html><head><meta charset="utf-8"><title>Games</title>' +
+    '<script>window.received = []; window.addEventListener("message", function (event) {' +
+    ' if (event.source === document.getElementById("game").contentWindow) window.received.push(event.data); });</script>' +
     '</head><body style="margin:0">' + (after_html ? '<a id="before" href="#before">Before</a>' : '') +
     '<iframe id="game" src="' + game_url + '" width="640" height="480" ' +
     (iframe_attributes || '') + ' style="border:0;display:block"></iframe>' + (after_html || '') +
+    '<iframe id="other" srcdoc="<p>an advert</p>" width="100" height="20" style="border:0;display:block"></iframe>' +
     '<p id="text" style="height:4000px">Other games below.</p></body></html>');
   const server = await serve(folder);
   return { url: server.url, close: function () { server.close(); fs.rmSync(folder, { recursive: true, force: true }); } };
+}
+
+// The game in a host's page (serve_host, iframe_attributes added to its iframe) on another origin,
+// in chromium: body(page, frame) once the game's frame shows its first picture.
+async function with_hosted_game(iframe_attributes, body) {
+  await with_browser(SITE, null, async function (browser, game_server) {
+    const host = await serve_host(game_server.url, iframe_attributes);
+    try {
+      const page = await browser.newPage();
+      page.lines = [];
+      page.on('console', function (message) { page.lines.push(message.text()); });
+      await page.goto(host.url);
+      assert.notStrictEqual(new URL(host.url).origin, new URL(game_server.url).origin);
+      let frame = null;
+      await page.waitForFunction('document.getElementById("game").contentWindow !== null', { timeout: LONG });
+      const until = Date.now() + LONG;
+      while (!(frame = page.frames().find(function (f) { return f.url().startsWith(game_server.url); }))) {
+        assert.ok(Date.now() < until, 'the game frame never loaded');
+        await sleep(100);
+      }
+      await frame.waitForFunction('window.tapsprint && window.tapsprint.frames > 0', { timeout: LONG });
+      await body(page, frame);
+    } finally {
+      host.close();
+    }
+  });
 }
 
 // A copy of the site in a folder of its own, for cases that change a file.
@@ -265,16 +301,30 @@ function site_copy() {
   return folder;
 }
 
-async function with_game(root, options, body) {
-  const server = await serve(root, options);
-  const chromium = await launch();
+// Serves root (options as serve takes them), launches chromium (options.args added to its command
+// line) and hands both to body(browser, server); closes both however body ends, and returns what
+// body returns. Without a root, no server (body gets null).
+async function with_browser(root, options, body) {
+  const server = root ? await serve(root, options) : null;
   try {
-    const page = await open_game(chromium.browser, server.url + ((options && options.sub_path) || ''), options);
-    await body(page, chromium.browser);
+    const chromium = await launch(options && options.args);
+    try {
+      return await body(chromium.browser, server);
+    } finally {
+      await chromium.close();
+    }
   } finally {
-    await chromium.close();
-    server.close();
+    if (server)
+      server.close();
   }
+}
+
+// The game's page in chromium, from root served, at its first frame (open_game's options).
+async function with_game(root, options, body) {
+  await with_browser(root, options, async function (browser, server) {
+    const page = await open_game(browser, server.url + ((options && options.sub_path) || ''), options);
+    await body(page, browser);
+  });
 }
 
 const cases = {
@@ -379,10 +429,8 @@ const cases = {
 
   // A browser without Web Audio: the game's sound failure message is shown, and it plays on silent.
   async sound_failure() {
-    const server = await serve(SITE);
-    const chromium = await launch();
-    try {
-      const page = await chromium.browser.newPage();
+    await with_browser(SITE, null, async function (browser, server) {
+      const page = await browser.newPage();
       await page.evaluateOnNewDocument(function () {
         delete window.AudioContext;
         delete window.webkitAudioContext;
@@ -397,10 +445,7 @@ const cases = {
       await page.click('#panel-button');
       await go_to_title(page);
       assert.strictEqual(await page.evaluate('window.tapsprint.state'), 'running');
-    } finally {
-      await chromium.close();
-      server.close();
-    }
+    });
   },
 
   // A picture refused at start: the page shows the game's own message, and the game has stopped.
@@ -426,8 +471,8 @@ const cases = {
     }
   },
 
-  // A hidden tab gets no frames and plays no sound; back again, only two seconds of the pause are
-  // worked off (the walk-on trace jumps by 60), and the music plays on.
+  // A hidden tab gets no frames, runs no ticks and plays no sound; back again, the game goes on
+  // where it was (no tick owed for the time away: the walk-on trace does not jump), and so does the music.
   async hidden_tab() {
     await with_game(SITE, null, async function (page, browser) {
       await go_to_title(page);
@@ -459,8 +504,8 @@ const cases = {
       await other.close();
       await page.waitForFunction('window.trace_at_first_frame_back !== undefined', { timeout: LONG });
       const first_after = await page.evaluate('window.trace_at_first_frame_back');
-      assert.ok(first_after - before[1] >= 55 && first_after - before[1] <= 65,
-        'the first frame back works off two seconds, not ' + (first_after - before[1]) + ' ticks');
+      assert.ok(first_after - before[1] <= 3,
+        'the first frame back works off ' + (first_after - before[1]) + ' ticks: the time away was charged');
       await page.waitForFunction('window.tapsprint.sound === "running" && window.tapsprint.sound_level() > 0.01',
         { timeout: LONG, polling: 100 });
       await page.waitForFunction('window.tapsprint.output.length >= 721', { timeout: LONG });
@@ -560,23 +605,81 @@ const cases = {
   },
 
   // Two thumbs in turn (each still down when the other lands) move the runner as far as one finger
-  // tapping at the same rate: every finger that lands is a fresh press.
+  // landing at the same moments: every finger that lands is a fresh press. Each touch is applied at
+  // the tick of its own time stamp, so a busy machine that bunches the page's timers moves the
+  // ticks the touches land on by a tick or so, never their count; a landing that is no fresh press
+  // would give nothing (half the distance or less). Ten a second keeps the runner below the pace
+  // at which it gains speed without end, where a tick earlier or later would weigh more.
   async two_thumbs() {
     await with_game(SITE, { touch: true }, async function (page) {
       await start_race(page, function () { return play_pointers(page, [[0, 'down', 2], [HOLD_MS, 'up', 2]]); });
       const start = await distance_when_stopped(page);
-      await play_pointers(page, touches(40, 14, false));
+      await play_pointers(page, touches(30, 10, false));
       const after_finger = await distance_when_stopped(page);
-      await play_pointers(page, touches(40, 14, true));
+      await play_pointers(page, touches(30, 10, true));
       const after_thumbs = await distance_when_stopped(page);
       const finger = after_finger - start;
       const thumbs = after_thumbs - after_finger;
       assert.ok(finger >= 20, 'one finger moved the runner ' + finger + ' pixels');
-      // Timers on a busy machine bunch the touches; a finger that is no fresh press gives nothing.
-      assert.ok(thumbs >= finger * 0.6 && thumbs <= finger * 1.67,
+      assert.ok(thumbs >= finger * 0.8 && thumbs <= finger * 1.25,
         'two thumbs moved the runner ' + thumbs + ' pixels, one finger ' + finger);
       assert.strictEqual(await page.evaluate('window.tapsprint.key_down("Space")'), false);
     });
+  },
+
+  // The same taps give the same race whatever the display's frame rate: four games at once, each
+  // with its frame callback driven by a timer at 20, 30, 60 or 144 Hz, each tapped 11 times a second
+  // from the sprint's start; the race's time in ticks is the same in each, give or take the tick or
+  // two that the page's timers, late by a millisecond or so on a busy machine, may move a tap across.
+  // Then two thumbs at 14 taps a second at 60 Hz: two ticks after the last, no key event is queued.
+  async same_race_at_every_frame_rate() {
+    const rates = [20, 30, 60, 144];
+    // A browser each, so that every page is shown (a page behind another is hidden, and paused).
+    const kept = [];
+    const races = await Promise.all(rates.map(function (rate, index) {
+      return with_browser(SITE, null, async function (browser, server) {
+        const page = await browser.newPage();
+        await page.evaluateOnNewDocument(function (rate) {
+          const period = 1000 / rate;
+          const origin = performance.now();
+          window.requestAnimationFrame = function (callback) {
+            const now = performance.now();
+            const next = origin + Math.ceil((now - origin + 0.5) / period) * period;
+            setTimeout(function () { callback(performance.now()); }, next - now);
+            return 0;
+          };
+        }, rate);
+        await page.goto(server.url);
+        await page.waitForFunction('window.tapsprint && window.tapsprint.frames > 0', { timeout: LONG });
+        await go_to_title(page);
+        await page.evaluate('window.dispatchEvent(new KeyboardEvent("keydown", { code: "Space", key: " " }))');
+        await sleep(HOLD_MS);
+        await page.evaluate('window.dispatchEvent(new KeyboardEvent("keyup", { code: "Space", key: " " }))');
+        await page.waitForFunction('window.tapsprint.race && window.tapsprint.race.state === "started"', { timeout: LONG });
+        const steps = [];
+        for (let i = 0; i < 11 * 40; i++)
+          steps.push([i * 1000 / 11, 'keydown', 'Space'], [i * 1000 / 11 + 1000 / 22, 'keyup', 'Space']);
+        await play_keys(page, steps, 'window.tapsprint.race.state === "finished"');
+        await page.waitForFunction('window.tapsprint.race.state === "finished"', { timeout: LONG });
+        const race = [await page.evaluate('document.hidden'), Math.round(Number(await page.evaluate('window.tapsprint.race.time')) * 60)];
+        // Two thumbs at 14 taps a second, at 60 Hz, on the result display.
+        if (rate === 60) {
+          await play_pointers(page, touches(56, 14, true));
+          const last = await page.evaluate('performance.now()');
+          await page.waitForFunction('performance.now() > ' + (last + 2000 / 30), { timeout: LONG, polling: 5 });
+          const turned = await page.evaluate('window.tapsprint.turns');
+          await page.waitForFunction('window.tapsprint.turns >= ' + (turned + 2), { timeout: LONG, polling: 5 });
+          kept[index] = await page.evaluate('window.tapsprint.keys_waiting()');
+        }
+        return race;
+      });
+    }));
+    const ticks = races.map(function (race) { return race[1]; });
+    assert.deepStrictEqual(races.map(function (race) { return race[0]; }), [false, false, false, false], 'every page shown');
+    assert.ok(Math.max.apply(null, ticks) - Math.min.apply(null, ticks) <= 2,
+      'the race at ' + rates.join(', ') + ' frames a second took ' + ticks.join(', ') + ' ticks');
+    console.log('# race ticks at ' + rates.join(', ') + ' Hz: ' + ticks.join(', '));
+    assert.strictEqual(kept[2], 0, 'key events still queued two ticks after the last of two thumbs\' taps');
   },
 
   // A lifted finger lets Space go only when no other finger is still down.
@@ -882,23 +985,7 @@ const cases = {
   // starts the sound; then Space and the arrows never scroll the host; a click on the host gives
   // the keys back, and a key held then is let go for the game.
   async iframe_on_another_origin() {
-    const game_server = await serve(SITE);
-    const host = await serve_host(game_server.url);
-    const chromium = await launch();
-    try {
-      const page = await chromium.browser.newPage();
-      page.lines = [];
-      page.on('console', function (message) { page.lines.push(message.text()); });
-      await page.goto(host.url);
-      assert.notStrictEqual(new URL(host.url).origin, new URL(game_server.url).origin);
-      let frame = null;
-      await page.waitForFunction('document.getElementById("game").contentWindow !== null', { timeout: LONG });
-      const until = Date.now() + LONG;
-      while (!(frame = page.frames().find(function (f) { return f.url().startsWith(game_server.url); }))) {
-        assert.ok(Date.now() < until, 'the game frame never loaded');
-        await sleep(100);
-      }
-      await frame.waitForFunction('window.tapsprint && window.tapsprint.frames > 0', { timeout: LONG });
+    await with_hosted_game(null, async function (page, frame) {
       await go_to_title(frame);
       assert.strictEqual(await frame.evaluate('document.getElementById("fullscreen").hidden'), true,
         'no full screen button where the page cannot have it');
@@ -933,11 +1020,294 @@ const cases = {
       await hold_key(page, 'Space');
       await page.waitForFunction('window.scrollY > 0', { timeout: LONG });
       assert.strictEqual(await frame.evaluate('window.tapsprint.key_down("Space")'), false);
-    } finally {
-      await chromium.close();
-      host.close();
-      game_server.close();
-    }
+    });
+  },
+
+  // The host's page hears how loading goes, that the game is ready, and when a race starts and
+  // finishes with its time; it pauses the game (no ticks, silent, no jump on resume), mutes it
+  // without changing the player's own mute, and hides the page's buttons. Messages of another
+  // shape, and any message from a window other than the game's parent, change nothing.
+  async host_messages() {
+    await with_hosted_game(null, async function (page, frame) {
+      const received = function () { return page.evaluate('window.received'); };
+      const to_game = function (message, from_other) {
+        return page.evaluate(function (message, from_other) {
+          const game = document.getElementById('game').contentWindow;
+          if (from_other)
+            document.getElementById('other').contentWindow.eval('parent.frames[0].postMessage(' + JSON.stringify(message) + ', "*")');
+          else
+            game.postMessage(message, '*');
+        }, message, !!from_other);
+      };
+      const loading = (await received()).filter(function (m) { return m.tapsprint === 'loading'; });
+      assert.ok(loading.length >= 2, 'loading progress: ' + JSON.stringify(loading));
+      const done = loading[loading.length - 1];
+      assert.ok(done.total > 500000 && done.loaded === done.total, 'loading ends at its total: ' + JSON.stringify(done));
+      await page.waitForFunction('window.received.some(function (m) { return m.tapsprint === "ready"; })', { timeout: LONG });
+      await go_to_title(frame);
+      await page.mouse.click(320, 240);
+      await frame.waitForFunction('window.tapsprint.sound === "running"', { timeout: LONG });
+      await hold_key(page, 'Space');
+      await frame.waitForFunction('window.tapsprint.output.length >= 30 && window.tapsprint.sound_level() > 0.01',
+        { timeout: LONG, polling: 100 });
+      const lines = function () { return frame.evaluate('window.tapsprint.output.length'); };
+      const unchanged = async function (what) {
+        const before = [await lines(), await frame.evaluate('JSON.stringify([window.tapsprint.away, window.tapsprint.sound])')];
+        await sleep(1500);
+        const after = [await lines(), await frame.evaluate('JSON.stringify([window.tapsprint.away, window.tapsprint.sound])')];
+        assert.ok(after[0] > before[0] + 20, what + ': the game runs on');
+        assert.strictEqual(after[1], before[1], what + ': nothing changed');
+        assert.strictEqual(await frame.evaluate('document.body.classList.contains("host-buttons-hidden")'), false, what);
+        assert.ok(await frame.evaluate('window.tapsprint.sound_level()') > 0.01, what + ': the music plays');
+      };
+      // From another window of the host's page, and in shapes the game does not know: ignored.
+      for (const message of [{ tapsprint: 'pause' }, { tapsprint: 'mute' }, { tapsprint: 'hide_buttons' }])
+        await to_game(message, true);
+      await unchanged('messages from another window');
+      for (const message of ['pause', null, 7, [], { tapsprint: 5 }, { tapsprint: 'explode' }, { tapsprint: 'toString' },
+        { pause: true }, { tapsprint: '__proto__' }])
+        await to_game(message);
+      await unchanged('malformed messages');
+      // Pause: no tick, no sound, until resume; then on from where it was.
+      await to_game({ tapsprint: 'pause' });
+      await frame.waitForFunction('window.tapsprint.sound === "paused"', { timeout: LONG });
+      const paused_at = await lines();
+      await sleep(2000);
+      assert.strictEqual(await lines(), paused_at, 'no tick while the host has paused the game');
+      await frame.waitForFunction('window.tapsprint.sound_level() === 0', { timeout: LONG, polling: 100 });
+      assert.deepStrictEqual(await frame.evaluate('window.tapsprint.away'), ['host']);
+      // The trace's length when the game's frame loop first turns after the resume: the ticks its
+      // first wake-up ran.
+      await frame.evaluate(function () {
+        const wait = Module.page.waitForFrame;
+        Module.page.waitForFrame = function (wake_up) {
+          if (window.tapsprint.away.length === 0) {
+            window.lines_at_first_frame_back = window.tapsprint.output.length;
+            Module.page.waitForFrame = wait;
+          }
+          wait(wake_up);
+        };
+      });
+      await to_game({ tapsprint: 'resume' });
+      await frame.waitForFunction('window.lines_at_first_frame_back !== undefined', { timeout: LONG });
+      assert.ok(await frame.evaluate('window.lines_at_first_frame_back') - paused_at <= 3, 'the pause was charged on resume');
+      await frame.waitForFunction('window.tapsprint.sound === "running" && window.tapsprint.sound_level() > 0.01',
+        { timeout: LONG, polling: 100 });
+      // Mute: silent, the player's own choice kept as it was (and not remembered), until unmute.
+      await to_game({ tapsprint: 'mute' });
+      await frame.waitForFunction('window.tapsprint.sound_level() === 0', { timeout: LONG, polling: 50 });
+      assert.deepStrictEqual(await frame.evaluate('[window.tapsprint.muted, document.getElementById("sound").textContent, ' +
+        'localStorage.getItem("tapsprint-muted")]'), [false, 'Sound off', null]);
+      await to_game({ tapsprint: 'unmute' });
+      await frame.waitForFunction('window.tapsprint.sound_level() > 0.01', { timeout: LONG, polling: 100 });
+      // The page's own buttons hidden and shown again.
+      const controls_shown = function () {
+        return frame.evaluate('getComputedStyle(document.getElementById("controls")).display !== "none"');
+      };
+      assert.strictEqual(await controls_shown(), true);
+      await to_game({ tapsprint: 'hide_buttons' });
+      await frame.waitForFunction('getComputedStyle(document.getElementById("controls")).display === "none"', { timeout: LONG });
+      await to_game({ tapsprint: 'show_buttons' });
+      await frame.waitForFunction('getComputedStyle(document.getElementById("controls")).display !== "none"', { timeout: LONG });
+      // The race: started after the walk-on, finished with the time the result shows.
+      await frame.waitForFunction('window.tapsprint.race && window.tapsprint.race.state === "started"', { timeout: LONG });
+      const started = (await received()).filter(function (m) { return m.tapsprint === 'race_started'; });
+      assert.strictEqual(started.length, 1, 'one race started: ' + JSON.stringify(started));
+      const steps = [];
+      for (let i = 0; i < 400; i++)
+        steps.push([i * 80, 'keydown', 'Space'], [i * 80 + 40, 'keyup', 'Space']);
+      await play_keys(frame, steps, 'window.tapsprint.race.state === "finished"');
+      await frame.waitForFunction('window.tapsprint.race.state === "finished"', { timeout: LONG });
+      const time = await frame.evaluate('window.tapsprint.race.time');
+      assert.match(time, /^\d+(\.\d+)?$/);
+      await page.waitForFunction('window.received.some(function (m) { return m.tapsprint === "race_finished"; })', { timeout: LONG });
+      const finished = (await received()).filter(function (m) { return m.tapsprint === 'race_finished'; });
+      assert.deepStrictEqual(finished, [{ tapsprint: 'race_finished', time: time }]);
+      await frame.evaluate('document.getElementById("game").focus()');
+    });
+  },
+
+  // A page out of view inside its host's page (scrolled away) runs no ticks and plays no sound;
+  // in view again, it goes on where it was.
+  async out_of_view_in_host() {
+    await with_hosted_game(null, async function (page, frame) {
+      await go_to_title(frame);
+      await page.mouse.click(320, 240);
+      await frame.waitForFunction('window.tapsprint.sound === "running"', { timeout: LONG });
+      await hold_key(page, 'Space');
+      await frame.waitForFunction('window.tapsprint.output.length >= 30 && window.tapsprint.sound_level() > 0.01',
+        { timeout: LONG, polling: 100 });
+      const scrolled = Date.now();
+      await page.evaluate('window.scrollTo({ top: 2000, behavior: "instant" })');
+      await frame.waitForFunction('window.tapsprint.sound === "paused"', { timeout: LONG, polling: 50 });
+      console.log('# silent ' + (Date.now() - scrolled) + ' ms after the host scrolled the game out of view');
+      assert.deepStrictEqual(await frame.evaluate('window.tapsprint.away'), ['out_of_view']);
+      const away_at = await frame.evaluate('window.tapsprint.output.length');
+      await sleep(2000);
+      assert.strictEqual(await frame.evaluate('window.tapsprint.output.length'), away_at, 'no tick out of view');
+      await page.evaluate('window.scrollTo({ top: 0, behavior: "instant" })');
+      await frame.waitForFunction('window.tapsprint.sound === "running" && window.tapsprint.output.length > ' + away_at,
+        { timeout: LONG });
+      const back = await frame.evaluate('window.tapsprint.output.length');
+      assert.ok(back - away_at <= 3, 'the time out of view was charged: ' + (back - away_at) + ' ticks at once');
+    });
+  },
+
+  // Chromium's page lifecycle: a frozen page runs nothing and, woken, is charged nothing for the time.
+  async frozen_page() {
+    await with_game(SITE, null, async function (page, browser) {
+      await go_to_title(page);
+      await hold_key(page, 'Space');
+      await page.waitForFunction('window.tapsprint.output.length >= 30 && window.tapsprint.sound === "running"',
+        { timeout: LONG });
+      await page.evaluate(function () {
+        document.addEventListener('freeze', function () { window.lines_at_freeze = window.tapsprint.output.length; });
+        document.addEventListener('resume', function () {
+          window.lines_at_resume = window.tapsprint.output.length;
+          window.sound_at_resume = window.tapsprint.sound;
+          const show = Module.page.show;
+          Module.page.show = function () {
+            window.lines_at_first_frame_back = window.tapsprint.output.length;
+            Module.page.show = show;
+            show.apply(null, arguments);
+          };
+        });
+      });
+      await page.session.send('Page.setWebLifecycleState', { state: 'frozen' });
+      await sleep(3000);
+      await page.session.send('Page.setWebLifecycleState', { state: 'active' });
+      // Woken, the headless page stays hidden until it is brought to the front again.
+      const other = await browser.newPage();
+      await other.bringToFront();
+      await page.bringToFront();
+      await other.close();
+      await page.waitForFunction('window.lines_at_first_frame_back !== undefined', { timeout: LONG });
+      const seen = await page.evaluate('[window.lines_at_freeze, window.lines_at_resume, window.lines_at_first_frame_back]');
+      assert.strictEqual(seen[1], seen[0], 'no tick while frozen');
+      assert.ok(seen[2] - seen[0] <= 3, 'the time frozen was charged: ' + (seen[2] - seen[0]) + ' ticks at once');
+      await page.waitForFunction('window.tapsprint.sound === "running" && window.tapsprint.away.length === 0', { timeout: LONG });
+    });
+  },
+
+  // A sound context suspended from outside (a phone call, a locked screen): the page no longer says
+  // "running", and the next touch starts the sound again.
+  async sound_suspended_from_outside() {
+    // The page's sound contexts, kept where the test can reach them, as the system can.
+    const preload = function () {
+      const Original = window.AudioContext;
+      window.contexts_made = [];
+      window.AudioContext = class extends Original {
+        constructor(...options) {
+          super(...options);
+          window.contexts_made.push(this);
+        }
+      };
+    };
+    await with_game(SITE, { touch: true, preload: preload }, async function (page) {
+      await go_to_title(page);
+      await hold_key(page, 'ArrowDown');
+      await page.waitForFunction('window.tapsprint.sound === "running" && window.tapsprint.sound_level() > 0.01',
+        { timeout: LONG, polling: 100 });
+      await page.evaluate('window.contexts_made[window.contexts_made.length - 1].suspend()');
+      await page.waitForFunction('window.tapsprint.sound === "interrupted"', { timeout: LONG });
+      await page.touchscreen.touchStart(400, 300);
+      await sleep(HOLD_MS);
+      await page.touchscreen.touchEnd();
+      await page.waitForFunction('window.tapsprint.sound === "running" && window.tapsprint.sound_level() > 0.01',
+        { timeout: LONG, polling: 100 });
+    });
+  },
+
+  // A touch the system takes over (pointercancel) lets Space go; so does the page losing the
+  // focus with a finger down, and that finger, lifted elsewhere, is not counted afterwards: the
+  // next tap ends with Space up.
+  async touches_cancelled_or_lost() {
+    await with_game(SITE, { touch: true }, async function (page) {
+      await go_to_title(page);
+      const space_after = async function (steps, what) {
+        await play_pointers(page, steps);
+        await page.waitForFunction('window.tapsprint.keys_waiting() === 0', { timeout: LONG });
+        const turns = await page.evaluate('window.tapsprint.turns');
+        await page.waitForFunction('window.tapsprint.turns >= ' + (turns + 4), { timeout: LONG });
+        assert.strictEqual(await page.evaluate('window.tapsprint.key_down("Space")'), false, what);
+      };
+      await space_after([[0, 'down', 2], [HOLD_MS, 'cancel', 2]], 'Space is up after a cancelled touch');
+      await play_pointers(page, [[0, 'down', 3]]);
+      await page.evaluate('window.dispatchEvent(new FocusEvent("blur"))');
+      await space_after([[HOLD_MS, 'down', 4], [2 * HOLD_MS, 'up', 4]],
+        'Space is up after a tap that followed a finger down when the focus went');
+    });
+  },
+
+  // The key events' queue goes round many times with events waiting in it: after each burst of
+  // five taps on a key the game ignores (a key of its own for each burst, so that an event the
+  // queue gave twice or lost shows), every key is up again: no phantom press, no lost release.
+  async key_queue_wraps() {
+    await with_game(SITE, null, async function (page) {
+      await go_to_title(page);
+      const stuck = await page.evaluate(function () {
+        const keys = ['KeyA', 'KeyS', 'KeyD', 'KeyG', 'KeyH', 'KeyJ', 'KeyK'];
+        let sent = 0;
+        const stuck = [];
+        // One lone release first: each press then takes an odd place in the queue, and a press and
+        // its release fall on both sides of the place where the queue goes round.
+        window.dispatchEvent(new KeyboardEvent('keyup', { code: 'KeyF', key: 'f' }));
+        const send = function () {
+          const code = keys[Math.floor(sent / 10) % keys.length];
+          window.dispatchEvent(new KeyboardEvent(sent % 2 === 0 ? 'keydown' : 'keyup', { code: code, key: code }));
+          sent++;
+        };
+        return new Promise(function (resolve) {
+          const burst = function () {
+            for (let i = 0; i < 10; i++)
+              send();
+            const drained = function () {
+              if (window.tapsprint.keys_waiting() > 0) {
+                setTimeout(drained, 20);
+                return;
+              }
+              for (const code of keys)
+                if (window.tapsprint.key_down(code))
+                  stuck.push(code + ' after ' + sent + ' events');
+              if (sent < 700)
+                burst();
+              else
+                resolve(stuck);
+            };
+            setTimeout(drained, 100);
+          };
+          burst();
+        });
+      });
+      assert.deepStrictEqual(stuck, [], 'keys left down after their bursts of taps');
+      await hold_key(page, 'ArrowDown');
+      await wait_for_game_picture(page, function (rgb) { return !shows_title(rgb); }, 'the help panel after the bursts');
+    });
+  },
+
+  // The mute is remembered across a reload, and applied: the page starts silent and says so.
+  async mute_across_reload() {
+    await with_game(SITE, null, async function (page) {
+      await go_to_title(page);
+      await hold_key(page, 'ArrowDown');
+      await page.waitForFunction('window.tapsprint.sound === "running" && window.tapsprint.sound_level() > 0.01',
+        { timeout: LONG, polling: 100 });
+      await hold_key(page, 'KeyM');
+      await page.waitForFunction('window.tapsprint.sound_level() === 0', { timeout: LONG, polling: 50 });
+      await page.reload();
+      await page.waitForFunction('window.tapsprint && window.tapsprint.frames > 0', { timeout: LONG });
+      await go_to_title(page);
+      await hold_key(page, 'ArrowDown');
+      await page.waitForFunction('window.tapsprint.sound === "running"', { timeout: LONG });
+      const mixes = await page.evaluate('window.tapsprint.mixes');
+      await sleep(1000);
+      const after = await page.evaluate('[window.tapsprint.muted, document.getElementById("sound").textContent, ' +
+        'window.tapsprint.sound_level(), window.tapsprint.mixes]');
+      assert.deepStrictEqual(after.slice(0, 3), [true, 'Sound on', 0], 'muted after the reload: [muted, button, level]');
+      assert.ok(after[3] > mixes, 'the music plays on underneath');
+      await page.click('#sound');
+      await page.waitForFunction('window.tapsprint.sound_level() > 0.01', { timeout: LONG, polling: 100 });
+    });
   },
 
   // A press and its release that arrive together, between two ticks, still count as a press.
@@ -979,10 +1349,8 @@ const cases = {
 
   // A page hidden for an hour: the game takes at most its two seconds of backlog and plays on.
   async hour_away() {
-    const server = await serve(SITE);
-    const chromium = await launch();
-    try {
-      const page = await chromium.browser.newPage();
+    await with_browser(SITE, null, async function (browser, server) {
+      const page = await browser.newPage();
       page.lines = [];
       page.on('pageerror', function (error) { page.lines.push('page error: ' + error.message); });
       // The page's clock, moved on by the test.
@@ -1022,10 +1390,7 @@ const cases = {
       const lines = await trace(page);
       assert.deepStrictEqual(lines, Array.from({ length: lines.length }, function (_, i) { return i + 1; }));
       assert.deepStrictEqual(page.lines, []);
-    } finally {
-      await chromium.close();
-      server.close();
-    }
+    });
   },
 
   // A key held when the page is hidden is let go for the game, as the player's finger leaves it
@@ -1052,10 +1417,8 @@ const cases = {
 
   // A key pressed before the game's first frame (before its sound opens) starts the sound once it opens.
   async key_before_first_frame() {
-    const server = await serve(SITE);
-    const chromium = await launch();
-    try {
-      const page = await chromium.browser.newPage();
+    await with_browser(SITE, null, async function (browser, server) {
+      const page = await browser.newPage();
       await page.setRequestInterception(true);
       let let_program_in = null;
       const program_held = new Promise(function (resolve) { let_program_in = resolve; });
@@ -1073,10 +1436,7 @@ const cases = {
       await page.waitForFunction('window.tapsprint.frames > 0', { timeout: LONG });
       await page.waitForFunction('window.tapsprint.sound === "running" && window.tapsprint.sound_level() > 0.01',
         { timeout: LONG, polling: 100 });
-    } finally {
-      await chromium.close();
-      server.close();
-    }
+    });
   },
 
   // The sound leaving the page is the music at its own pace: as many seconds mixed as have passed,
@@ -1216,10 +1576,8 @@ const cases = {
   // After one visit the network goes (the server closed, the browser offline): a reload still plays
   // the intro pixel for pixel, the walk-on trace and a whole race.
   async offline_after_first_visit() {
-    const server = await serve(SITE);
-    const chromium = await launch();
-    try {
-      const page = await open_game(chromium.browser, server.url);
+    await with_browser(SITE, null, async function (browser, server) {
+      const page = await open_game(browser, server.url);
       await kept_offline(page);
       server.close();
       await go_offline(page);
@@ -1231,10 +1589,7 @@ const cases = {
       await walk_on(page, function () { return hold_key(page, 'Space'); });
       expect_walk_on_trace(await trace(page));
       await sprint_to_result_and_title(page, function (ms) { return hold_key(page, 'Space', ms); });
-    } finally {
-      await chromium.close();
-      server.close();
-    }
+    });
   },
 
   // A first visit fetches each file of the site once: the service worker keeps what the page has
@@ -1268,46 +1623,44 @@ const cases = {
     const folder = site_copy();
     // A host that lets the browser keep every file for an hour: the new build's cache must not be
     // filled from the browser's copies of the old one.
-    const server = await serve(folder, { headers: { 'Cache-Control': 'max-age=3600' } });
-    const chromium = await launch();
     try {
-      const first = await open_game(chromium.browser, server.url);
-      const old_cache = await kept_offline(first, folder);
-      await first.close();
-      // The new build: its intro picture's colours turned, the site's list and cache name made again.
-      const intro_file = path.join(folder, 'bmp/intro.bmp');
-      const intro = fs.readFileSync(intro_file);
-      for (let at = intro.readUInt32LE(10); at < intro.length; at++)
-        intro[at] = 255 - intro[at];
-      fs.writeFileSync(intro_file, intro);
-      // The build's values as the first build wrote them into site-files.js.
-      const site_text = fs.readFileSync(path.join(folder, 'site-files.js'), 'utf8');
-      const version = /version: '([^']+)'/.exec(site_text)[1];
-      const data_files = /data_files: \[([^\]]*)\]/.exec(site_text)[1].replace(/['\s]/g, '');
-      const picture = /picture: \{ width: (\d+), height: (\d+), scale: (\d+) \}/.exec(site_text);
-      const source = path.join(__dirname, '..', '..');
-      execFileSync('cmake', ['-DSITE=' + folder, '-DVERSION=' + version,
-        '-DWORKER=' + path.join(source, 'src/platform/web/page/sw.js.in'), '-DDATA_FILES=' + data_files,
-        '-DBUFFER_WIDTH=' + picture[1], '-DBUFFER_HEIGHT=' + picture[2], '-DDISPLAY_SCALE=' + picture[3],
-        '-P', path.join(source, 'cmake/web/site_files.cmake')]);
-      const second = await open_game(chromium.browser, server.url);
-      await second.waitForFunction(async function (old) {
-        const names = await caches.keys();
-        return names.length === 1 && names[0] !== old && (await (await caches.open(names[0])).keys()).length > 10;
-      }, { timeout: LONG, polling: 200 }, old_cache);
-      const new_cache = await second.evaluate(async function () { return (await caches.keys())[0]; });
-      assert.match(new_cache, new RegExp('^tapsprint-' + version.replace(/\./g, '\\.') + '-[0-9a-f]{16}$'));
-      await second.waitForFunction('document.getElementById("note").textContent === "A new version is ready: reload"',
-        { timeout: LONG });
-      await second.close();
-      server.close();
-      const third = await open_game(chromium.browser, server.url, { offline: true });
-      const new_intro = bmp_enlarged(intro_file);
-      await wait_for_picture(third, function (rgba) { return differing_pixels(rgba, new_intro) === 0; },
-        'the new build\'s intro offline', 5000);
+      await with_browser(folder, { headers: { 'Cache-Control': 'max-age=3600' } }, async function (browser, server) {
+        const first = await open_game(browser, server.url);
+        const old_cache = await kept_offline(first, folder);
+        await first.close();
+        // The new build: its intro picture's colours turned, the site's list and cache name made again.
+        const intro_file = path.join(folder, 'bmp/intro.bmp');
+        const intro = fs.readFileSync(intro_file);
+        for (let at = intro.readUInt32LE(10); at < intro.length; at++)
+          intro[at] = 255 - intro[at];
+        fs.writeFileSync(intro_file, intro);
+        // The build's values as the first build wrote them into site-files.js.
+        const site_text = fs.readFileSync(path.join(folder, 'site-files.js'), 'utf8');
+        const version = /version: '([^']+)'/.exec(site_text)[1];
+        const data_files = /data_files: \[([^\]]*)\]/.exec(site_text)[1].replace(/['\s]/g, '');
+        const picture = /picture: \{ width: (\d+), height: (\d+), scale: (\d+) \}/.exec(site_text);
+        const source = path.join(__dirname, '..', '..');
+        execFileSync('cmake', ['-DSITE=' + folder, '-DVERSION=' + version,
+          '-DWORKER=' + path.join(source, 'src/platform/web/page/sw.js.in'), '-DDATA_FILES=' + data_files,
+          '-DBUFFER_WIDTH=' + picture[1], '-DBUFFER_HEIGHT=' + picture[2], '-DDISPLAY_SCALE=' + picture[3],
+          '-P', path.join(source, 'cmake/web/site_files.cmake')]);
+        const second = await open_game(browser, server.url);
+        await second.waitForFunction(async function (old) {
+          const names = await caches.keys();
+          return names.length === 1 && names[0] !== old && (await (await caches.open(names[0])).keys()).length > 10;
+        }, { timeout: LONG, polling: 200 }, old_cache);
+        const new_cache = await second.evaluate(async function () { return (await caches.keys())[0]; });
+        assert.match(new_cache, new RegExp('^tapsprint-' + version.replace(/\./g, '\\.') + '-[0-9a-f]{16}$'));
+        await second.waitForFunction('document.getElementById("note").textContent === "A new version is ready: reload"',
+          { timeout: LONG });
+        await second.close();
+        server.close();
+        const third = await open_game(browser, server.url, { offline: true });
+        const new_intro = bmp_enlarged(intro_file);
+        await wait_for_picture(third, function (rgba) { return differing_pixels(rgba, new_intro) === 0; },
+          'the new build\'s intro offline', 5000);
+      });
     } finally {
-      await chromium.close();
-      server.close();
       fs.rmSync(folder, { recursive: true, force: true });
     }
   },
@@ -1320,11 +1673,9 @@ const cases = {
       { what: 'a folder on disk', file: true, args: ['--allow-file-access-from-files'] },
     ];
     for (const way of ways) {
-      const server = await serve(SITE, way);
-      const chromium = await launch(way.args);
-      try {
+      await with_browser(SITE, way, async function (browser, server) {
         const url = way.file ? 'file://' + path.join(SITE, 'index.html') : server.url;
-        const page = await open_game(chromium.browser, url);
+        const page = await open_game(browser, url);
         await go_to_title(page);
         await page.keyboard.down('Space');
         await page.waitForFunction('window.tapsprint.output.length >= 30', { timeout: LONG });
@@ -1337,10 +1688,7 @@ const cases = {
         assert.deepStrictEqual(kept, ['unavailable', 0], way.what);
         assert.deepStrictEqual((await trace(page)).slice(0, 30), Array.from({ length: 30 }, function (_, i) { return i + 1; }),
           'the walk-on begins ' + way.what);
-      } finally {
-        await chromium.close();
-        server.close();
-      }
+      });
     }
   },
 
@@ -1543,6 +1891,18 @@ const cases = {
       assert.strictEqual(check.differing, 0, 'of ' + check.yields + ' frames, ' + check.differing +
         ' left the canvas behind the screen');
       assert.ok(await page.evaluate('window.tapsprint.frames') - after_still[0] >= 2, 'both changes were shown');
+    });
+  },
+
+  // What leaves the page is what was mixed, in order and without a gap, through the AudioWorklet
+  // and through the fallback ScriptProcessorNode, with the page's thread now and then held up.
+  async sound_follows_mix() {
+    await with_game(SITE, null, async function (page) {
+      await go_to_title(page);
+      await hold_key(page, 'ArrowDown');
+      await page.waitForFunction('window.tapsprint.sound === "running"', { timeout: LONG });
+      for (const processor of [false, true])
+        await sound_follows_mix(page, { processor: processor });
     });
   },
 

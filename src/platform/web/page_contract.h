@@ -21,10 +21,14 @@ void web_page_show(const void* pixels, int width, int height, int first_row, int
    returns its sample rate, or 0 with the reason in error (error_size bytes) */
 int web_page_audio_open(int frames, char* error, int error_size);
 void web_page_audio_close(void);          /* closeAudio: the sound output ends */
+/* race: the sprint "started" (time_text empty) or "finished" in time_text, as the result shows it */
+void web_page_race(const char* what, const char* time_text);
 
 /* --- The page calls the program: exported as Module._NAME --- */
 char* web_key_code(void);                 /* the key name buffer, WEB_KEY_CODE_SIZE bytes */
-int web_key_event(int ascii, int down);   /* the key named in the buffer went down or up; whether the game knows it */
+/* the key named in the buffer went down or up at time (performance.now(), ms); whether the game knows it */
+int web_key_event(int ascii, int down, double time);
+void web_set_away(int away);              /* the page went away (hidden, frozen, out of view, paused) or came back */
 void web_release_all_keys(void);          /* every key held is let go (focus lost, page hidden) */
 short* web_sound_mix(void);               /* the next frames stereo 16-bit signed frames of sound */
 /* For the page's tools and tests: */

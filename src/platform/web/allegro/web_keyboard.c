@@ -7,18 +7,20 @@
 #include <emscripten.h>
 #include <string.h>
 
-/* A key event from the page, waiting for the game's next yield. */
+/* A key event from the page, waiting for the tick it belongs to. */
 typedef struct KeyEvent {
    int scancode;  /* KEY_* */
    int ascii;     /* the character it types, or 0 */
    int down;      /* pressed (1) or released (0) */
+   double time;   /* when the player made it, on the page's clock (performance.now(), ms) */
 } KeyEvent;
 
 #define EVENT_QUEUE_SIZE 256
 static KeyEvent event_queue[EVENT_QUEUE_SIZE];
 static int queue_start = 0;
 static int queue_length = 0;
-static long long changed_at[KEY_MAX];  /* timer units delivered when each key last went down or up */
+static long long changed_at[KEY_MAX];  /* the tick (counted from 1) at which each key last went down or up */
+static long long ticks_begun = 0;       /* ticks that have begun since the keyboard was installed */
 static int keyboard_on = FALSE;
 
 /* The page's key names (KeyboardEvent.code) for Allegro's scancodes. */
@@ -70,11 +72,11 @@ static int scancode_of(const char* code)
    return 0;
 }
 
-static void queue_event(int scancode, int ascii, int down)
+static void queue_event(int scancode, int ascii, int down, double time)
 {
    if (queue_length == EVENT_QUEUE_SIZE)
       return;
-   event_queue[(queue_start + queue_length) % EVENT_QUEUE_SIZE] = (KeyEvent){scancode, ascii, down};
+   event_queue[(queue_start + queue_length) % EVENT_QUEUE_SIZE] = (KeyEvent){scancode, ascii, down, time};
    queue_length++;
 }
 
@@ -87,16 +89,16 @@ EMSCRIPTEN_KEEPALIVE char* web_key_code(void)
    return key_code;
 }
 
-/* Called by the page for each key going down or up, named in key_code; returns whether the game
-   knows the key. */
-EMSCRIPTEN_KEEPALIVE int web_key_event(int ascii, int down)
+/* Called by the page for each key going down or up, named in key_code, at time on the page's
+   clock; returns whether the game knows the key. */
+EMSCRIPTEN_KEEPALIVE int web_key_event(int ascii, int down, double time)
 {
    int scancode;
    key_code[sizeof key_code - 1] = 0;
    scancode = scancode_of(key_code);
    if (!keyboard_on || scancode == 0)
       return scancode != 0;
-   queue_event(scancode, ascii, down);
+   queue_event(scancode, ascii, down, time);
    return TRUE;
 }
 
@@ -123,22 +125,24 @@ EMSCRIPTEN_KEEPALIVE void web_release_all_keys(void)
       return;
    for (scancode = 1; scancode < KEY_MAX; scancode++)
       if (key[scancode])
-         queue_event(scancode, 0, FALSE);
+         queue_event(scancode, 0, FALSE, emscripten_get_now());
 }
 
-/* Applies the queued events in order. A key changes only once a whole timer period has passed
-   since its last change, so that every press and every release is seen by at least one tick:
-   a tap shorter than a tick, or one whose press and release arrived together, still counts,
-   and so does a quick tap after it. The events after a waiting one wait with it. */
-void web_keyboard_apply_events(void)
+/* Called as a tick due at time begins: applies, in order, the queued events the player made up to
+   then. A key changes at most once a tick, so that every press and every release is seen by at
+   least one tick: a tap shorter than a tick, or one whose press and release arrived together,
+   still counts, and so does a quick tap after it. The events after a waiting one wait with it. */
+void web_keyboard_begin_tick(double time)
 {
-   const long period = web_timer_shortest_period();
+   ticks_begun++;
    while (queue_length > 0) {
       const KeyEvent event = event_queue[queue_start];
+      if (event.time > time)
+         return;
       if (!key[event.scancode] != !event.down) {
-         if (web_timer_delivered() - changed_at[event.scancode] < period)
+         if (changed_at[event.scancode] == ticks_begun)
             return;
-         changed_at[event.scancode] = web_timer_delivered();
+         changed_at[event.scancode] = ticks_begun;
          if (event.down)
             _handle_key_press(event.ascii, event.scancode);
          else
@@ -152,6 +156,7 @@ void web_keyboard_apply_events(void)
 static int web_keyboard_init(void)
 {
    queue_start = queue_length = 0;
+   ticks_begun = 0;
    memset(changed_at, 0, sizeof changed_at);
    keyboard_on = TRUE;
    return 0;

@@ -7,6 +7,9 @@ mergeInto(LibraryManager.library, {
   web_page_screen: function(name) {
     Module.page.screen(UTF8ToString(name));
   },
+  web_page_race: function(what, time_text) {
+    Module.page.race(UTF8ToString(what), UTF8ToString(time_text));
+  },
   web_page_title: function(text) {
     Module.page.title(UTF8ToString(text));
   },

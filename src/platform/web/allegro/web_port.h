@@ -12,15 +12,18 @@ extern "C" {
 #define TIMER_WEB    AL_ID('W','E','B','T')
 #define DIGI_WEB     AL_ID('W','E','B','A')
 
-/* Shows the screen in the page, waits for the browser's next frame, then brings in the key
-   events that arrived meanwhile and advances the timers by the time that has passed. */
+/* Shows the screen in the page, waits for the browser's next frame, then advances the timers by
+   the time that has passed (which counts the game's ticks). */
 void web_port_yield(void);
 
-/* Inside the port: the keyboard's queued events applied at a yield, and the timer's advance. */
-void web_keyboard_apply_events(void);
+/* Called as each tick begins: the key events the player made up to that tick's time go into key[]. */
+void web_port_before_tick(void);
+
+/* Inside the port: the keyboard's queued events applied as a tick due at time begins, the
+   timer's advance and the time the next tick run was due. */
+void web_keyboard_begin_tick(double time);
 void web_timer_advance(void);
-long long web_timer_delivered(void);  /* timer units handed to Allegro since the start */
-long web_timer_shortest_period(void);  /* of the installed timers, in timer units; 0 without timers */
+double web_timer_next_due(void);
 void web_display_show(void);
 
 #ifdef __cplusplus

@@ -74,8 +74,12 @@ void web_port_yield(void)
 {
    web_display_show();
    web_page_wait_for_frame();
-   web_keyboard_apply_events();
    web_timer_advance();
+}
+
+void web_port_before_tick(void)
+{
+   web_keyboard_begin_tick(web_timer_next_due());
 }
 
 _DRIVER_INFO _system_driver_list[] = {

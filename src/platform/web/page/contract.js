@@ -9,7 +9,8 @@
   // The page calls the program: each of page_contract.h's exports, by the name the page uses.
   const program = {
     key_code: function () { return Module._web_key_code(); },
-    key_event: function (ascii, down) { return Module._web_key_event(ascii, down); },
+    key_event: function (ascii, down, time) { return Module._web_key_event(ascii, down, time); },
+    set_away: function (away) { Module._web_set_away(away ? 1 : 0); },
     release_all_keys: function () { Module._web_release_all_keys(); },
     sound_mix: function () { return Module._web_sound_mix(); },
     key_is_down: function () { return Module._web_key_is_down(); },
@@ -19,7 +20,7 @@
   };
 
   // The program calls the page: the members Module.page must have (web_library.js calls them).
-  const page_calls = ['message', 'title', 'screen', 'waitForFrame', 'show', 'openAudio', 'closeAudio'];
+  const page_calls = ['message', 'title', 'screen', 'race', 'waitForFrame', 'show', 'openAudio', 'closeAudio'];
 
   // Writes a key's name (KeyboardEvent.code) into the program's buffer, cut to fit.
   function write_key_name(code) {

@@ -1,10 +1,10 @@
 // Tap Sprint's web page: the game's pictures put on the canvas, and the wait for the browser's next
 // frame that paces the game's frame loop.
-// takes game; gives frames
+// takes contract, game, away; gives frames
 'use strict';
 
 (function (parts) {
-  const { game } = parts;
+  const { contract, game, away } = parts;
 
   const canvas = document.getElementById('game');
   const drawing = canvas.getContext('2d', { alpha: false });
@@ -47,11 +47,29 @@
       show(memory, shown.address, shown.width, shown.height);
   });
 
-  // A hidden page gets no frames, so the game waits there until the player comes back.
+  // A hidden page gets no frames, so the game waits there until the player comes back; a page
+  // away for another reason (away.js) is held there too, as some browsers go on giving it frames.
+  let held_wake_up = null;
   function wait_for_frame(wake_up) {
     game.turns++;
-    window.requestAnimationFrame(function () { wake_up(); });
+    window.requestAnimationFrame(function () {
+      if (away.is_away())
+        held_wake_up = wake_up;
+      else
+        wake_up();
+    });
   }
+
+  // Away, the game's clock stands still (the program counts no time away); back, it goes on.
+  away.on_change(function (is_away) {
+    if (game.state === 'running')
+      contract.program.set_away(is_away);
+    if (!is_away && held_wake_up) {
+      const wake_up = held_wake_up;
+      held_wake_up = null;
+      window.requestAnimationFrame(function () { wake_up(); });
+    }
+  });
 
   parts.frames = Object.freeze({
     show: show,

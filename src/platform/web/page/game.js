@@ -15,7 +15,8 @@
     last_frame_at: null,
     messages: [],           // the game's messages, as shown
     output: [],             // its standard output, one line each
-    sound: 'none',          // none (no output), waiting (for a gesture), running, paused, closed
+    sound: 'none',          // none (no output), waiting (for a gesture), running, paused (away),
+                            // interrupted (suspended from outside until the next key or touch), closed
     mixes: 0,               // sound buffers the output has pulled from the game
     // The loudness now leaving the page (0 when silent).
     sound_level: function () { return sound.level(); },
@@ -29,6 +30,8 @@
     loaded_bytes: 0,        // of the program and data files, as they arrive
     total_bytes: 0,
     offline: 'none',        // none, kept (a service worker keeps the site), unavailable
+    race: null,             // the last race: { state: started or finished, time: the result's time text }
+    away: [],               // why the game is paused now (away.js): hidden, frozen, out_of_view, host
     // Whether the game sees a key down now, and how many key events wait for it.
     key_down: function (code) {
       if (game.state !== 'running')

@@ -18,12 +18,21 @@
   const pointers_down = new Set();  // pointer ids on the game, each holding Space
 
   // --- Keys to the game ---
-  function send_key(code, ascii, down) {
+  // event: the browser's event, whose time stamp says when the player made the change (the game
+  // applies it at the tick of that moment, however late the page's next frame comes).
+  function send_key(code, ascii, down, event) {
     if (game.state !== 'running')
       return false;
     // The key's name goes through memory: a call that passes strings would wait for the game's yield.
     contract.write_key_name(code);
-    return contract.program.key_event(ascii, down ? 1 : 0) !== 0;
+    return contract.program.key_event(ascii, down ? 1 : 0, event_time(event)) !== 0;
+  }
+
+  // An event's time on performance.now()'s clock; its handling time where the browser gives none.
+  function event_time(event) {
+    const now = performance.now();
+    const stamp = event && event.timeStamp;
+    return typeof stamp === 'number' && stamp > 0 && stamp <= now ? stamp : now;
   }
 
   function release_all_keys() {
@@ -70,13 +79,13 @@
     if (PAGE_KEYS.has(event.code) && event.cancelable)
       event.preventDefault();
     if (!event.repeat)
-      send_key(event.code, event.key.length === 1 ? event.key.charCodeAt(0) & 0xff : 0, true);
+      send_key(event.code, event.key.length === 1 ? event.key.charCodeAt(0) & 0xff : 0, true, event);
   });
   // A key let go always reaches the game, which forgets a release of a key it never had down.
   window.addEventListener('keyup', function (event) {
     if (!page_key(event) && PAGE_KEYS.has(event.code) && event.cancelable)
       event.preventDefault();
-    send_key(event.code, 0, false);
+    send_key(event.code, 0, false, event);
   });
   // Keys let go elsewhere (another window, the host page around an iframe) never reach the game.
   window.addEventListener('blur', release_all_keys);
@@ -100,9 +109,9 @@
     if (pointers_down.has(event.pointerId))
       return;
     if (pointers_down.size > 0)
-      send_key('Space', 0, false);
+      send_key('Space', 0, false, event);
     pointers_down.add(event.pointerId);
-    send_key('Space', 32, true);
+    send_key('Space', 32, true, event);
     if (event.pointerType !== 'touch' && stage.setPointerCapture && event.isTrusted)
       stage.setPointerCapture(event.pointerId);
   });
@@ -116,7 +125,7 @@
     if (event.cancelable)
       event.preventDefault();
     if (pointers_down.size === 0)
-      send_key('Space', 0, false);
+      send_key('Space', 0, false, event);
   }
   stage.addEventListener('pointerup', pointer_up);
   stage.addEventListener('pointercancel', pointer_up);
@@ -132,7 +141,7 @@
       if (event.cancelable)
         event.preventDefault();
       start_sound();
-      send_key(code, 0, true);
+      send_key(code, 0, true, event);
     });
     for (const type of ['pointerup', 'pointercancel'])
       button.addEventListener(type, function (event) {
@@ -140,7 +149,7 @@
           event.preventDefault();
         if (type === 'pointerup')
           start_sound();
-        send_key(code, 0, false);
+        send_key(code, 0, false, event);
       });
   }
 

@@ -1,11 +1,11 @@
 // Tap Sprint's loading: fetches the program and the data files all at once, counts what has arrived,
 // draws how far it has got on the canvas as a bar of the game's own big pixels, and hands the bytes
 // to the program.
-// takes missing, site, game, messages; gives loading
+// takes missing, site, game, host, messages; gives loading
 'use strict';
 
 (function (parts) {
-  const { missing, site, game, messages } = parts;
+  const { missing, site, game, host, messages } = parts;
 
   const DATA_FILES = site.data_files;   // as the build wrote them (site-files.js)
   const BLOCK = site.picture.scale;     // one game pixel on the canvas
@@ -116,6 +116,7 @@
     const total = Math.max(files_total + scripts_total, arrived);
     game.loaded_bytes = arrived;
     game.total_bytes = total;
+    host.tell('loading', { loaded: arrived, total: total });
     if (game.first_frame_at !== null || missing.length > 0)
       return;
     draw_bar(canvas, arrived, total);

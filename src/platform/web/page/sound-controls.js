@@ -1,10 +1,11 @@
 // Tap Sprint's web page: the sound's start on the player's first gesture, its pause while the page
-// is hidden, and the mute (the sound button and the M key); the output itself is sound.js.
-// takes game, sound; gives sound_controls
+// is away (away.js), its start again after a suspension from outside, and the mute (the sound
+// button and the M key); the output itself is sound.js.
+// takes game, sound, away; gives sound_controls
 'use strict';
 
 (function (parts) {
-  const { game, sound } = parts;
+  const { game, sound, away } = parts;
 
   const canvas = document.getElementById('game');
   const sound_button = document.getElementById('sound');
@@ -12,7 +13,7 @@
 
   // Allegro's mixer feeding the page's output.
   function open_audio(frames, pull) {
-    const rate = sound.open(frames, pull, function () { game.mixes++; });
+    const rate = sound.open(frames, pull, function () { game.mixes++; }, sound_state_changed);
     game.sound = 'waiting';
     if (gesture_seen)
       start_sound();
@@ -26,15 +27,26 @@
     game.sound = 'closed';
   }
 
-  // Browsers start sound only after the player's first key or touch.
+  // Browsers start sound only after the player's first key or touch; after a suspension from
+  // outside (a phone call, a locked screen), the next key or touch starts it again.
   function start_sound() {
     gesture_seen = true;
-    if (!sound.is_open() || document.hidden)
+    if (!sound.is_open() || away.is_away())
       return;
     sound.resume().then(function () {
-      if (sound.is_open() && !document.hidden)
+      if (sound.is_open() && !away.is_away())
         game.sound = 'running';
     }).catch(function () {});
+  }
+
+  // The output's own state, whoever changed it: interrupted when it stops while the page wants it.
+  function sound_state_changed(state) {
+    if (!sound.is_open())
+      return;
+    if (state === 'running')
+      game.sound = away.is_away() ? 'paused' : 'running';
+    else if (game.sound === 'running')
+      game.sound = 'interrupted';
   }
 
   // The sound button and the M key (which the game never reads) silence the output or bring it
@@ -73,9 +85,9 @@
   });
   show_muted();
 
-  // A hidden page pauses the sound with the frames, so nothing plays on alone or repeats.
-  document.addEventListener('visibilitychange', function () {
-    if (document.hidden) {
+  // A page away pauses the sound with the frames, so nothing plays on alone or repeats.
+  away.on_change(function (is_away) {
+    if (is_away) {
       if (sound.is_open()) {
         sound.suspend();
         game.sound = 'paused';

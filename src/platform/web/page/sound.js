@@ -9,7 +9,8 @@
   const MUSIC_RATE = 22050;    // the music's own rate is 22000 Hz; 22050 is a rate every browser takes
 
   let output = null;           // { context, node, gain, analyser, kind, frames, pull, sent, played, dry_runs }
-  let muted = false;
+  let muted = false;            // by the player: remembered
+  let host_muted = false;       // by the page's host (host.js), for its own breaks: not remembered
   try { muted = window.localStorage.getItem(MUTED_KEY) === '1'; } catch (no_storage) { /* a private page */ }
 
   // Only music plays, made at 22 kHz: the output runs at that rate (the browser converts it for the
@@ -23,15 +24,21 @@
     }
   }
 
+  function silenced() {
+    return muted || host_muted;
+  }
+
   // Opens the output; pull() mixes the next frames and returns them (signed 16-bit, left then right),
-  // on_mix() is told of each. Returns the output's rate; throws where the page has no Web Audio.
-  function open(frames, pull, on_mix) {
+  // on_mix() is told of each, on_state(state) of each change of the output's state (running,
+  // suspended, interrupted, closed), whoever made it. Returns the output's rate; throws where the
+  // page has no Web Audio.
+  function open(frames, pull, on_mix, on_state) {
     const AudioContextType = window.AudioContext || window.webkitAudioContext;
     if (!AudioContextType)
       throw new Error('this browser has no Web Audio');
     const context = new_context(AudioContextType);
     const gain = context.createGain();
-    gain.gain.value = muted ? 0 : 1;
+    gain.gain.value = silenced() ? 0 : 1;
     const analyser = context.createAnalyser();
     analyser.fftSize = 2048;
     gain.connect(analyser);
@@ -39,6 +46,10 @@
     const opened = { context: context, node: null, gain: gain, analyser: analyser, kind: 'starting', frames: frames,
       pull: function () { on_mix(); return pull(); }, sent: 0, played: 0, dry_runs: 0 };
     output = opened;
+    context.onstatechange = function () {
+      if (output === opened && on_state)
+        on_state(context.state);
+    };
     if (context.audioWorklet && window.AudioWorkletNode) {
       context.audioWorklet.addModule('sound-worklet.js').then(function () {
         if (output === opened)
@@ -135,15 +146,30 @@
     muted = !!value;
     try { window.localStorage.setItem(MUTED_KEY, muted ? '1' : '0'); } catch (no_storage) { /* not kept */ }
     if (output)
-      output.gain.gain.value = muted ? 0 : 1;
+      output.gain.gain.value = silenced() ? 0 : 1;
   }
 
-  // The loudness now leaving the page, as a root mean square of the last 2048 samples (0 when silent).
+  // The host's silence: the player's own choice stays as it was, and is not remembered anew.
+  function set_host_muted(value) {
+    host_muted = !!value;
+    if (output)
+      output.gain.gain.value = silenced() ? 0 : 1;
+  }
+
+  // The last 2048 samples that left the page (left and right averaged), oldest first; none when closed.
+  function samples_out() {
+    const samples = new Float32Array(output ? output.analyser.fftSize : 0);
+    if (output)
+      output.analyser.getFloatTimeDomainData(samples);
+    return samples;
+  }
+
+  // The loudness now leaving the page, as a root mean square of the last 2048 samples (0 when silent,
+  // and while the output is suspended, whose analyser still holds what it last heard).
   function level() {
-    if (!output)
+    if (!output || output.context.state !== 'running')
       return 0;
-    const samples = new Float32Array(output.analyser.fftSize);
-    output.analyser.getFloatTimeDomainData(samples);
+    const samples = samples_out();
     let sum = 0;
     for (let i = 0; i < samples.length; i++)
       sum += samples[i] * samples[i];
@@ -156,9 +182,12 @@
     resume: resume,
     suspend: suspend,
     set_muted: set_muted,
+    set_host_muted: set_host_muted,
+    is_host_muted: function () { return host_muted; },
     is_muted: function () { return muted; },
     is_open: function () { return output !== null; },
     level: level,
+    samples_out: samples_out,
     // How the output runs: none, starting, worklet or processor; and the worklet's dry runs.
     kind: function () { return output ? output.kind : 'none'; },
     dry_runs: function () { return output ? output.dry_runs : 0; },
