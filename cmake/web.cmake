@@ -25,8 +25,9 @@ target_compile_options(allegro_web_port PRIVATE -Wno-pedantic -Wno-unused-parame
 
 add_library(game_libraries INTERFACE)
 target_include_directories(game_libraries SYSTEM INTERFACE ${TAPSPRINT_WEB_LIBRARIES}/include)
-# dumb.h declares names clang's C++ takes for user-defined literals.
-target_compile_options(game_libraries INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-reserved-user-defined-literal>)
+# dumb.h declares names clang's C++ takes for user-defined literals. The whole program is sent before
+# the first frame, so the game is compiled small rather than fast (its frame's work is a few blits).
+target_compile_options(game_libraries INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-reserved-user-defined-literal> -Oz)
 target_link_libraries(game_libraries INTERFACE allegro_web_port
   ${TAPSPRINT_WEB_LIBRARIES}/lib/libaldmb.a ${TAPSPRINT_WEB_LIBRARIES}/lib/libdumb.a
   ${TAPSPRINT_WEB_LIBRARIES}/lib/liballeg.a)
@@ -43,6 +44,7 @@ function(web_site target)
   target_link_options(${target} PRIVATE
     --js-library ${library}
     -sASYNCIFY -sASYNCIFY_IMPORTS=[web_page_wait_for_frame] -sASYNCIFY_IGNORE_INDIRECT
+    -Oz -sMALLOC=emmalloc
     -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM -sENVIRONMENT=web
     -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency])
 
