@@ -22,7 +22,7 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/cs
   '.png': 'image/png', '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json' };
 // The slow link: 1.6 Mbit/s each way, 150 ms latency (as the DevTools protocol emulates it).
 const SLOW_LINK = { offline: false, latency: 150, downloadThroughput: 1600000 / 8, uploadThroughput: 1600000 / 8 };
-const LOADS = 3;  // loads per link, the median reported
+const LOADS = 5;  // loads per link and site, the median reported
 // The floor: a page that does nothing but ask for the next frame, every frame.
 const FLOOR_PAGE = '<!doctype html><canvas width="640" height="480"></canvas><script>' +
   'function frame() { requestAnimationFrame(frame); } requestAnimationFrame(frame);</script>';
