@@ -14,8 +14,9 @@ static void web_stretch_blit(BITMAP* source, BITMAP* dest, int sx, int sy, int s
 
 /* What the 32-bit bitmaps draw: pixels, lines, rectangles, plain and flipped sprites, text, every
    blit, and the stretch onto the screen. Left empty, so none of their code is sent to the page:
-   translucent, lit and run-length sprites, polygons, 3D, circles, ellipses, arcs, splines, flood
-   fill and rotation (a call to one of them stops the program). */
+   translucent, lit, Gouraud and run-length sprites, 8-bit sprites, draw_sprite_ex, triangles,
+   polygons, 3D, circles, ellipses, arcs, splines, flood fill and rotation (a call to one of them
+   stops the program). */
 static GFX_VTABLE vtable32 = {
    .color_depth = 32,
    .mask_color = MASK_COLOR_32,
