@@ -1,7 +1,7 @@
 // Google Benchmark of one frame's work per screen (tick and draw into the back buffer) and of the 8x enlargement.
 #include "core/game.h"
 #include "pictures/pictures.h"
-#include "screens/race.h"
+#include "screens/draw.h"
 #include "screens/screens.h"
 
 #include <benchmark/benchmark.h>
@@ -60,7 +60,7 @@ void intro_frame(benchmark::State& state)
     for (auto _ : state) {
         if (intro_screen.is_finished())
             intro_screen.enter();
-        intro_screen.tick();
+        intro_screen.tick(TickInput{});
         intro_screen.draw();
     }
 }
@@ -69,15 +69,14 @@ BENCHMARK(intro_frame);
 void title_frame(benchmark::State& state)
 {
     title_screen.enter();
-    key[KEY_UP] = key[KEY_DOWN] = key[KEY_SPACE] = 0;
-    title_screen.tick();  // clears the latches entering set
+    title_screen.tick(TickInput{});  // clears the latches entering set
     if (state.range(0)) {
-        key[KEY_UP] = 1;
-        title_screen.tick();
-        key[KEY_UP] = 0;
+        TickInput up;
+        up.up = true;
+        title_screen.tick(up);
     }
     for (auto _ : state) {
-        title_screen.tick();
+        title_screen.tick(TickInput{});
         title_screen.draw();
     }
     state.SetLabel(state.range(0) ? "HELP selected" : "RUN selected");
@@ -89,18 +88,17 @@ RaceState race_at(RacePhase phase)
 {
     QuietStdout quiet;
     race_screen.enter();
-    key[KEY_SPACE] = 0;
     const int walk_on_ticks = phase == RacePhase::pre_race ? 300 : WALK_ON_TICKS + 1;
     for (int t = 0; t < walk_on_ticks; t++)
-        race_screen.tick();
-    for (int t = 0; phase != RacePhase::pre_race && race_state.phase != phase && t < 2000; t++) {
-        key[KEY_SPACE] = t % 2;
-        race_screen.tick();
-        if (phase == RacePhase::running && race_state.distance > 200)
+        race_screen.tick(TickInput{});
+    for (int t = 0; phase != RacePhase::pre_race && current_race().phase != phase && t < 2000; t++) {
+        TickInput input;
+        input.space = t % 2;
+        race_screen.tick(input);
+        if (phase == RacePhase::running && current_race().distance > 200)
             break;
     }
-    key[KEY_SPACE] = 0;
-    return race_state;
+    return current_race();
 }
 
 void race_frame(benchmark::State& state)
@@ -109,9 +107,9 @@ void race_frame(benchmark::State& state)
     const RaceState moment = race_at(phase);
     QuietStdout quiet;
     for (auto _ : state) {
-        race_state = moment;
-        race_screen.tick();
-        race_screen.draw();
+        RaceState race = moment;
+        tick_race(race, TickInput{});
+        draw_race(race);
     }
     state.SetLabel(phase == RacePhase::pre_race ? "walk-on" : phase == RacePhase::running ? "running" : "result");
 }

@@ -22,9 +22,9 @@ bool time_is_up()
 
 void counting_enter() { inner->enter(); }
 bool counting_is_finished() { return inner->is_finished() || time_is_up(); }
-void counting_tick()
+void counting_tick(const TickInput& input)
 {
-    inner->tick();
+    inner->tick(input);
     if (first_frame_after >= 0.0)
         ticks++;
 }

@@ -51,8 +51,15 @@ function(web_site target)
 
   set(site ${TAPSPRINT_PACKAGE_DIR}/site)
   set(zip ${TAPSPRINT_PACKAGE_DIR}/tapsprint-${PROJECT_VERSION}-web.zip)
-  set(page_files ${WEB_PAGE_DIR}/index.html ${WEB_PAGE_DIR}/contract.js ${WEB_PAGE_DIR}/input.js
-    ${WEB_PAGE_DIR}/page.js ${WEB_PAGE_DIR}/page.css ${WEB_PAGE_DIR}/loading.js ${WEB_PAGE_DIR}/sound.js
+  # The page's scripts, in the order index.html runs them.
+  set(page_scripts layout.js contract.js sound.js game.js sound-controls.js input.js gamepad.js frames.js messages.js
+    loading.js offline.js page.js)
+  # The build joins them but the first (the layout, which lays out the loading screen) into one.
+  set(bundled_scripts ${page_scripts})
+  list(REMOVE_ITEM bundled_scripts layout.js)
+  string(REPLACE ";" "," bundled_scripts "${bundled_scripts}")
+  list(TRANSFORM page_scripts PREPEND ${WEB_PAGE_DIR}/)
+  set(page_files ${WEB_PAGE_DIR}/index.html ${page_scripts} ${WEB_PAGE_DIR}/page.css
     ${WEB_PAGE_DIR}/sound-worklet.js ${WEB_PAGE_DIR}/manifest.webmanifest)
   set(site_script ${PROJECT_SOURCE_DIR}/cmake/web/site_files.cmake)
   string(JOIN "," data_files ${TAPSPRINT_DATA_FILES})
@@ -67,12 +74,15 @@ function(web_site target)
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${site}/licences/TapSprint.txt
     # The icons are the desktop's, drawn by assetgen from the sprite sheet, at the sizes phones ask for.
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${TAPSPRINT_HOST_BUILD}/icons/web ${site}/icons
+    COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DSCRIPTS=${bundled_scripts}
+            -P ${PROJECT_SOURCE_DIR}/cmake/web/bundle_page.cmake
     COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DVERSION=${PROJECT_VERSION} -DWORKER=${WEB_PAGE_DIR}/sw.js.in
             -DDATA_FILES=${data_files} -DBUFFER_WIDTH=${BUFFER_WIDTH} -DBUFFER_HEIGHT=${BUFFER_HEIGHT}
             -DDISPLAY_SCALE=${DISPLAY_SCALE} -P ${site_script}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${zip}
     COMMAND ${CMAKE_COMMAND} -E chdir ${site} ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip --mtime=2000-01-01 .
     DEPENDS ${target} ${page_files} ${WEB_PAGE_DIR}/sw.js.in ${site_script} ${PROJECT_SOURCE_DIR}/cmake/data_files.cmake
+            ${PROJECT_SOURCE_DIR}/cmake/web/bundle_page.cmake
     COMMENT "Writing ${site} and ${zip}"
     VERBATIM)
 endfunction()

@@ -29,7 +29,8 @@ mapfile -t game_packages < <(build_depends game)
 mapfile -t check_packages < <(build_depends check)
 [ ${#game_packages[@]} -gt 0 ] || { echo "install-deps.sh: no Build-Depends in $control" >&2; exit 1; }
 game_packages=(g++ make "${game_packages[@]}")
-test_packages=("${check_packages[@]}" xvfb xdotool x11-apps x11-utils imagemagick
+test_packages=("${check_packages[@]}" xvfb xdotool x11-apps x11-utils x11-xserver-utils imagemagick
+               openbox weston xwayland kwin-wayland mutter dbus python3-gi xserver-xorg-core xserver-xorg-video-dummy wmctrl
                pulseaudio pulseaudio-utils libasound2-plugins sox procps
                desktop-file-utils appstream lintian dpkg-dev fakeroot file python3-numpy
                build-essential debhelper devscripts

@@ -40,7 +40,9 @@ file(WRITE "${SITE}/site-files.js"
   "// Tap Sprint's site as the build wrote it: its version, the game's data files, the picture's size\n"
   "// (the game draws width x height pixels, each shown as a scale x scale block) and the size of each\n"
   "// file, in bytes.\n"
-  "window.tapsprint_site = {\n  version: '${VERSION}',\n  data_files: [${listed}],\n"
+  "// takes nothing; gives site\n"
+  "(window.tapsprint_parts = window.tapsprint_parts || {}).site = {\n  version: '${VERSION}',\n"
+  "  data_files: [${listed}],\n"
   "  picture: { width: ${BUFFER_WIDTH}, height: ${BUFFER_HEIGHT}, scale: ${DISPLAY_SCALE} },\n"
   "  sizes: {${sizes}\n  },\n};\n")
 
@@ -51,13 +53,13 @@ set(quoted "")
 foreach(name ${files})
   file(SHA256 "${SITE}/${name}" hash)
   string(APPEND listing "${name} ${hash}\n")
-  string(APPEND quoted "\n  '${name}',")
+  string(APPEND quoted "\n  '${name}': '${hash}',")
 endforeach()
 string(SHA256 site_hash "${listing}")
 string(SUBSTRING "${site_hash}" 0 16 site_hash)
 
 file(READ "${WORKER}" worker)
 string(REPLACE "@CACHE_NAME@" "tapsprint-${VERSION}-${site_hash}" worker "${worker}")
-string(REPLACE "@SITE_FILES@" "[${quoted}\n]" worker "${worker}")
+string(REPLACE "@SITE_FILES@" "{${quoted}\n}" worker "${worker}")
 file(WRITE "${SITE}/sw.js" "${worker}")
 message(STATUS "Site ${VERSION}-${site_hash}: ${SITE}")

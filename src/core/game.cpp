@@ -1,6 +1,7 @@
 // Start-up, the tick timer and the frame loop that runs one screen.
 #include "core/game.h"
 
+#include "core/pad_input.h"
 #include "core/start_up_failure.h"
 #include "music/music.h"
 #include "pictures/pictures.h"
@@ -12,6 +13,7 @@ BITMAP* back_buffer = nullptr;
 
 std::atomic<int> pending_ticks{0};
 bool quit_requested = false;
+bool display_in_window = false;
 
 // How desktops name the game's window; the class is the desktop entry's StartupWMClass.
 static const char* const WINDOW_TITLE = "Tap Sprint";
@@ -31,16 +33,17 @@ void tick_handler()
     pending_ticks++;
 }
 
-// The display: full screen if the system allows it, otherwise a window whose
-// close button acts like Esc.
+// The display: full screen if the system allows it (unless a window was asked for), otherwise a
+// window; the close button acts like Esc.
 static void set_display()
 {
-    if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, DISPLAY_WIDTH, DISPLAY_HEIGHT, 0, 0) == 0) {
+    if (!display_in_window && set_game_gfx_mode(true, DISPLAY_WIDTH, DISPLAY_HEIGHT) == 0) {
         display_set = true;
+        set_close_button_callback(close_button_handler);
         return;
     }
-    const std::string fullscreen_error = allegro_error;
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, DISPLAY_WIDTH, DISPLAY_HEIGHT, 0, 0) == 0) {
+    const std::string fullscreen_error = display_in_window ? "not asked for" : allegro_error;
+    if (set_game_gfx_mode(false, DISPLAY_WIDTH, DISPLAY_HEIGHT) == 0) {
         display_set = true;
         set_close_button_callback(close_button_handler);
         return;
@@ -58,6 +61,8 @@ void init_game()
         fail_start_up("Cannot start the game's graphics system" + reason + ". " + GRAPHICS_NEEDED);
     }
     allegro_started = true;
+    if (!claim_single_copy())
+        fail_start_up("Tap Sprint is already running on this display; switch to it, or end it before starting another.");
     install_signal_handlers();
     init_sound_and_music();
     set_color_depth(32);
@@ -90,21 +95,64 @@ static void cut_backlog()
         pending_ticks -= backlog - MAX_BACKLOG_TICKS;
 }
 
-void run_screen(const Screen& current)
+TickInput sample_tick_input()
 {
+    TickInput input;
+    input.space = key[KEY_SPACE] != 0;
+    input.up = key[KEY_UP] != 0;
+    input.down = key[KEY_DOWN] != 0;
+    input.quit = key[KEY_ESC] || asked_to_close();
+    add_pad_keys(input, pad_keys(read_pad()));
+    return input;
+}
+
+bool asked_to_close()
+{
+    return close_button_pressed || termination_requested();
+}
+
+static bool live_tick_due()
+{
+    if (pending_ticks <= 0)
+        return false;
+    cut_backlog();
+    return true;
+}
+
+static TickInput live_next_input()
+{
+    return sample_tick_input();
+}
+
+static void live_tick_done()
+{
+    pending_ticks--;
+}
+
+static bool live_ended()
+{
+    return false;
+}
+
+const TickSource live_ticks = {live_tick_due, live_next_input, live_tick_done, live_ended};
+
+void run_screen(const Screen& current, const TickSource& source)
+{
+    if (source.ended())
+        return;
     current.enter();
-    while (!current.is_finished()) {
+    while (!current.is_finished() && !source.ended()) {
         poll_music();
-        while (pending_ticks > 0) {
-            cut_backlog();
+        while (source.tick_due()) {
             poll_mouse();  // keeps a driver that must be polled current; nothing reads it
-            if (key[KEY_ESC] || close_button_pressed || termination_requested())
+            const TickInput input = source.next_input();
+            if (input.quit)
                 quit_requested = true;
-            current.tick();
-            pending_ticks--;
+            current.tick(input);
+            source.tick_done();
         }
         current.draw();
-        stretch_blit(back_buffer, screen, 0, 0, BUFFER_WIDTH, BUFFER_HEIGHT, 0, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT);
+        stretch_blit(back_buffer, display_bitmap(), 0, 0, BUFFER_WIDTH, BUFFER_HEIGHT, 0, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT);
         after_frame_shown();
     }
 }

@@ -56,3 +56,24 @@ void screen_started(const char* name)
 {
     web_page_screen(name);
 }
+
+// The page reads the browser's pads itself and hands them to the game as keys.
+PadReading read_pad()
+{
+    return PadReading{};
+}
+
+bool claim_single_copy()
+{
+    return true;
+}
+
+int set_game_gfx_mode(bool full_screen, int width, int height)
+{
+    return set_gfx_mode(full_screen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED, width, height, 0, 0);
+}
+
+BITMAP* display_bitmap()
+{
+    return screen;
+}

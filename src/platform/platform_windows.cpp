@@ -2,6 +2,8 @@
 #include "platform/data_file.h"
 #include "platform/platform.h"
 
+#include "platform/pad_device.h"
+
 #include <allegro.h>
 #include <winalleg.h>
 
@@ -149,6 +151,22 @@ void after_frame_shown()
 {
 }
 
-void screen_started(const char*)
+void screen_started(const char* name)
 {
+    pad_screen_started(name);
+}
+
+bool claim_single_copy()
+{
+    return true;
+}
+
+int set_game_gfx_mode(bool full_screen, int width, int height)
+{
+    return set_gfx_mode(full_screen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED, width, height, 0, 0);
+}
+
+BITMAP* display_bitmap()
+{
+    return screen;
 }

@@ -1,8 +1,7 @@
 // The race drawing: the scrolling stadium, the figures, the time and the result display.
-#include "screens/race.h"
+#include "screens/draw.h"
 
 #include "pictures/pictures.h"
-#include "screens/screens.h"
 
 constexpr int FIGURE_TOP = 35;       // top row of the runner, walking or running
 constexpr int COMPANION_TOP = 40;    // top row of the (shorter) starter
@@ -24,9 +23,8 @@ static void draw_sprite_at(BITMAP* sprite, int x, int y)
     masked_blit(sprite, back_buffer, 0, 0, x, y, sprite->w, sprite->h);
 }
 
-void race_draw()
+void draw_race(const RaceState& race)
 {
-    const RaceState& race = race_state;
     blit(background_image, back_buffer, static_cast<int>(race.distance), 0, 0, 0, BUFFER_WIDTH, BUFFER_HEIGHT);
 
     switch (race.phase) {

@@ -12,8 +12,10 @@ TAPSPRINT_BUILD=$(cd "${1:-${TAPSPRINT_BUILD:-$TAPSPRINT_SOURCE/build}}" && pwd)
 TAPSPRINT_DOWNLOADS=${TAPSPRINT_DOWNLOADS:-$TAPSPRINT_BUILD/downloads}  # the download cache, shared by tests
 export TAPSPRINT_SOURCE TAPSPRINT_BUILD TAPSPRINT_DOWNLOADS
 GAME="$TAPSPRINT_BUILD/tapsprint"  # the command start_game runs (a launcher, or Wine's wrapper, in some tests)
+GAME_ARGS=()     # the arguments start_game gives it (--replay FILE, --record FILE, --window)
 GAME_TIME_LIMIT=150  # seconds after which start_game's wrapper kills a game that never ended
 E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/tapsprint-e2e.XXXXXX")
+GAME_ENV=()      # environment every start_game gives the game (VAR=VALUE words for `env`)
 GAME_PID=""      # the `timeout` process wrapping the game
 GAME_STATUS=""   # exit status of the last game waited for
 GAME_OUT=""      # stdout and stderr files of the last game started
@@ -73,8 +75,8 @@ scratch_copy() {
   echo "$dir"
 }
 
-# start_game NAME DIR [ENV ARGS...]: runs GAME in DIR in the background under a GAME_TIME_LIMIT
-# timeout; ENV ARGS go to `env` (e.g. -u DISPLAY). Output goes to NAME.stdout (or to GAME_STDOUT,
+# start_game NAME DIR [ENV ARGS...]: runs GAME (with GAME_ARGS) in DIR in the background under a GAME_TIME_LIMIT
+# timeout; GAME_ENV and then ENV ARGS go to `env` (e.g. -u DISPLAY). Output goes to NAME.stdout (or to GAME_STDOUT,
 # when set) and NAME.stderr; the time just before the exec is in GAME_STARTED_US.
 start_game() {
   local name=$1 dir=$2 started="$E2E_WORK/$1.started"
@@ -85,7 +87,7 @@ start_game() {
   rm -f "$started"
   : >"$GAME_OUT"
   (cd "$dir" && now_us >"$started" &&
-    exec "${FOREGROUND_PRIORITY[@]}" env "$@" timeout -k 5 "$GAME_TIME_LIMIT" "$GAME" \
+    exec "${FOREGROUND_PRIORITY[@]}" env ${GAME_ENV[@]+"${GAME_ENV[@]}"} "$@" timeout -k 5 "$GAME_TIME_LIMIT" "$GAME" ${GAME_ARGS[@]+"${GAME_ARGS[@]}"} \
       >"${GAME_STDOUT:-$GAME_OUT}" 2>"$GAME_ERR" </dev/null) &
   GAME_PID=$!
   while [ ! -s "$started" ]; do sleep 0.005; done

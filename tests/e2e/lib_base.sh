@@ -78,11 +78,14 @@ on_exit() {
 # stop_everything: ends what this script started: fast tapping, the game, the registered steps,
 # the display. Safe to run twice.
 stop_everything() {
-  local i
+  local i game=""
   stop_process "$TAPPER_PID"
   TAPPER_PID=""
+  # A hung game may ignore the wrapper's SIGTERM and outlive it: it is killed by its own pid.
+  [ -z "$GAME_PID" ] || game=$(pgrep -P "$GAME_PID" 2>/dev/null | head -n 1 || true)
   stop_process "$GAME_PID"
   GAME_PID=""
+  [ -z "$game" ] || kill -KILL "$game" 2>/dev/null || true
   for ((i = ${#EXIT_STEPS[@]} - 1; i >= 0; i--)); do
     eval "${EXIT_STEPS[i]}" || true
   done
@@ -113,7 +116,8 @@ game_running() {
   [ -n "${GAME_PID:-}" ] && kill -0 "$GAME_PID" 2>/dev/null
 }
 
-# start_display WORK [repeat]: starts a 640x480 Xvfb on a free display number (pid in XVFB_PID)
+# start_display WORK [repeat]: starts a 640x480 Xvfb (XVFB_SCREEN, when set, names another size and
+# depth) on a free display number (pid in XVFB_PID)
 # and exports DISPLAY; returns 1 with a message on standard error when it does not start.
 # Key auto-repeat is pushed a minute away unless "repeat" asks for a player's desktop (660 ms,
 # 25 a second): the tests hold keys for fractions of a second, and a loaded machine must not
@@ -123,7 +127,7 @@ start_display() {
   local repeat=(-ardelay 60000 -arinterval 60000)
   [ "${2:-}" != repeat ] || repeat=(-ardelay 660 -arinterval 40)
   : >"$number_file"
-  "${FOREGROUND_PRIORITY[@]}" Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset "${repeat[@]}" \
+  "${FOREGROUND_PRIORITY[@]}" Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-640x480x24}" -nolisten tcp -noreset "${repeat[@]}" \
     3>"$number_file" >"$work/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for ((i = 0; i < 300; i++)); do

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end: what the desktop sees of the game. The command line answers --help and --version
-# without a display or sound and refuses anything else; the window, full screen and in the
-# windowed fallback, carries the title and the window class that the desktop entry names.
+# without a display or sound and refuses anything else; the window, full screen and in a window
+# (--window), carries the title and the window class that the desktop entry names.
 # labels: packaging
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 : "${TAPSPRINT_SOURCE:?TAPSPRINT_SOURCE must name the source folder}"
@@ -10,13 +10,6 @@ for tool in xprop xwininfo xdotool; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh test installs it)"
 done
 [ -x /usr/bin/python3 ] || fail "python3 is missing (scripts/install-deps.sh test installs it)"
-
-HOLD_PID=""  # the program holding the keyboard, in the windowed case
-stop_holding() {
-  stop_process "$HOLD_PID"
-  HOLD_PID=""
-}
-on_exit stop_holding
 
 version=$(sed -n 's/^project(tapsprint VERSION \([0-9.]*\).*/\1/p' "$TAPSPRINT_SOURCE/CMakeLists.txt")
 [ -n "$version" ] || fail "cannot read the project's version from CMakeLists.txt"
@@ -98,24 +91,15 @@ game_window() {
   echo "$windows"
 }
 
-# Full screen: Allegro shows its own unmanaged window over everything; the named one is what
-# the window manager and the taskbar know.
+# Full screen: the one managed window the taskbar knows, covering the screen.
 start_game full-screen "$TAPSPRINT_BUILD"
 wait_for_intro full-screen || note "full screen: the intro had ended before a screenshot saw it; the title is up"
 expect_identity "$(game_window)" "full screen"
 hold_key Escape
 expect_exit 0 20
 
-# Windowed: while another program holds the keyboard (a screen locker, a full-screen game),
-# full screen is refused and the game opens a 640x480 window instead.
-"$TAPSPRINT_SOURCE/tests/tools/hold_keyboard.py" >"$E2E_WORK/hold.out" 2>&1 &
-HOLD_PID=$!
-for ((i = 0; i < 100; i++)); do
-  grep -qx held "$E2E_WORK/hold.out" && break
-  kill -0 "$HOLD_PID" 2>/dev/null || fail "could not hold the keyboard: $(cat "$E2E_WORK/hold.out")"
-  sleep 0.1
-done
-grep -qx held "$E2E_WORK/hold.out" || fail "the keyboard was not held within 10 s"
+# In a window, as the player asks with --window: a 640x480 window of the same name and class.
+GAME_ARGS=(--window)
 start_game windowed "$TAPSPRINT_BUILD"
 window=""
 for ((i = 0; i < 300; i++)); do
@@ -128,9 +112,6 @@ done
 grep -q 'Width: 640' <<<"$(xwininfo -id "$window")" || fail "the shown window is not the game's 640x480 window"
 expect_identity "$window" "windowed"
 wait_for_intro windowed || note "windowed: the intro had ended before a screenshot saw it; the title is up"
-stop_holding
-# Without a window manager the keys go to the window under the pointer.
-xdotool mousemove --window "$window" 320 240
 hold_key Escape
 expect_exit 0 20
 echo "PASS: command line, and the window's title and class full screen and windowed"

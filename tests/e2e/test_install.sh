@@ -59,7 +59,7 @@ man_page=$stage/usr/share/man/man6/tapsprint.6.gz
 zcat "$man_page" >"$work/man.txt"
 grep -q '^\.TH TAPSPRINT 6 ' "$work/man.txt" || fail "the man page is not in section 6"
 for word in Space Up Down Esc bmp/intro.bmp bmp/title.bmp bmp/background.bmp bmp/spritesheet.bmp xm/bgmusic.xm \
-  OPTIONS '\-\-help' '\-\-version' .allegrorc digi_card; do
+  OPTIONS '\-\-help' '\-\-version' '\-\-replay' '\-\-record' .allegrorc digi_card; do
   grep -qF -- "$word" "$work/man.txt" || fail "the man page does not mention $word"
 done
 
@@ -96,6 +96,13 @@ env -u DISPLAY "$work/bin/tapsprint" --no-such-option 2>"$work/usage" || status=
 if [ "$status" -ne 2 ] || ! grep -q '^Usage: tapsprint' "$work/usage"; then
   fail "the launcher does not pass a wrong argument on"
 fi
+# A replay file named relative to where the command was typed is looked for there, not in the data folder.
+mkdir -p "$work/player's folder"
+status=0
+(cd "$work/player's folder" && env -u DISPLAY "$work/bin/tapsprint" --replay "my game.replay" 2>"$work/replay-said") ||
+  status=$?
+[ "$status" -eq 1 ] && grep -qF "Cannot play the replay $work/player's folder/my game.replay: the file is missing." \
+  "$work/replay-said" || fail "the launcher does not keep a relative replay file where it was named: $(cat "$work/replay-said")"
 
 # entry_command DESKTOP_FILE: a script that runs the entry's Exec command as a menu would, with a
 # minimal environment whose PATH has only the system folders (and whatever PATH_FIRST adds); prints its path.

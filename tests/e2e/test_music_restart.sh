@@ -1,7 +1,8 @@
 # End-to-end: the music starts again from the beginning after a race, and not when the title starts a race.
 #
-# Plays intro, title and one whole race with real key presses while recording
-# the sound, stays on the title after the race, then measures with the recording:
+# Plays intro, title and one whole race from a replay file (every key on its tick, so that the
+# moments of the race's start and end are known to the tick from the walk-on's trace) while
+# recording the sound, stays on the title after the race, then measures with the recording:
 #  1. right after the result is left, the recording matches the tune's start;
 #  2. around the title -> race change the tune's start does not come back;
 #  3. there the tune simply went on: it matches the same stretch of the tune
@@ -21,49 +22,73 @@ MATCH=0.75        # likeness that counts as the same music (a replay measures ~0
 NO_MATCH=0.6      # likeness below which it is other music (other parts of the tune: ~0.2-0.5)
 MAX_GAP=1.5       # longest dropout in s that is not the music stopping (overloaded machines: < 0.6)
 
+# The run as a replay: the intro left on its 31st tick; the title kept 3.5 s, a few seconds into the
+# tune, so that a restart of the tune at the race would be heard as one; a race tapped as fast as the
+# game sees (finish on running tick 101); the result left once it has turned black (its 182nd tick);
+# then the title again, long enough to hear the tune past where the race started the first time.
+TITLE_TICKS=106
+RESULT_TICKS=182
+RACE_TICKS=$((721 + 101 + RESULT_TICKS))
+replay_file() {
+  cat <<REPLAY
+space x31
+= intro ends
+-
+- x$((TITLE_TICKS - 2))
+space
+= title ends
+- x721
+= walk-on ends
+- space x50
+-
+= finish
+- x$((RESULT_TICKS - 1))
+space
+= race ends
+- x300
+esc
+= quit
+= title ends
+REPLAY
+}
+
+# trace_seen N: the time (audio_now) at which the walk-on's Nth trace line is first on stdout, looked
+# for every 20 ms.
+trace_seen() {
+  local deadline=$(($(now_ms) + 90000))
+  while (($(trace_lines) < $1)); do
+    game_running || fail "the game ended after printing only $(trace_lines) of $1 walk-on lines"
+    (($(now_ms) < deadline)) || fail "only $(trace_lines) walk-on lines on stdout after 90 s, expected $1"
+    sleep 0.02
+  done
+  audio_now
+}
+
 # One whole run; audio_attempts runs it isolated (its own display, sound server and recording).
 run() {
   audio_setup
+  replay_file >"$AUDIO_WORK/music-restart.replay"
+  GAME_ARGS=(--replay "$AUDIO_WORK/music-restart.replay")
   audio_start_game
-  # Space held from the moment the window exists leaves the intro on its 31st tick (the intro
-  # needs no screenshot to catch it); the title wants a fresh press. Only a machine so slow that
-  # the window was seen after the whole intro has a race started by it: then run again.
   wait_for_window 60
   T_PICTURE=$(audio_now)
-  audio_log "key space held"
-  xdotool keydown space
-  wait_for_screen title 60 title_or_race
-  xdotool keyup space
-  wait_for_screen title 60 title_or_race
-  if [ "$(trace_lines)" -gt 0 ]; then
-    echo "STARVED: the intro had ended before Space came" >&2
-    exit "$AUDIO_STARVED_STATUS"
-  fi
-  # A few seconds into the tune, so that a restart of the tune at the race would be heard as one.
-  sleep 3.5
-  T_RACE=$(audio_now)
-  audio_key space  # RUN on the title
-  wait_for_trace 721 60
-
-  sprint_to_finish
-  audio_log "the race is over"
-  wait_for_screen result 60 result_blacked_out
-  T_RESTART=$(audio_now)
-  audio_key space  # leave the result: the music restarts, the title comes back
-
-  # Stay on the title long enough to hear the tune past where the race started the first time.
-  STAY=$(awk -v a="$T_RACE" -v b="$T_PICTURE" 'BEGIN{printf "%.1f", a - b + 5}')
-  sleep "$STAY"
-  T_ESC=$(audio_now)
-  audio_key Escape
-  expect_exit 0 15
+  # The race starts (Space on RUN) on the tick before the walk-on's first; the result is left, and the
+  # music restarted, on the race's last tick, counted from the walk-on's last.
+  T_RACE=$(audio_sum "$(trace_seen 1)" -0.03)
+  audio_log "the race started at $T_RACE s"
+  T_WALK_ON_END=$(trace_seen 721)
+  T_RESTART=$(awk -v a="$T_WALK_ON_END" -v n=$((RACE_TICKS - 721)) 'BEGIN{printf "%.3f", a + n / 30}')
+  audio_log "the result is left at $T_RESTART s"
+  expect_exit 0 90
+  # The file's last tick, which quits: the game ends right after it.
+  T_ESC=$(awk -v a="$T_RESTART" 'BEGIN{printf "%.3f", a + 301 / 30}')
   audio_save_wav "$AUDIO_WORK/rec.wav"
 
   WAV=$AUDIO_WORK/rec.wav
   # Where the tune starts at the intro: the first sound of the recording.
   TUNE_START=$(audio_tool onset "$WAV" 0 "$TUNE_LEVEL")
   [ "$TUNE_START" != none ] || fail "the recording is silent"
-  echo "tune starts at $TUNE_START s (the intro was seen at $T_PICTURE s)"
+  echo "tune starts at $TUNE_START s (the window was seen at $T_PICTURE s)"
   # Dropouts (an overloaded machine starves the stream) delay the tune: the
   # analysis cuts them out, but a long one means the music stopped.
   GAPS=$(audio_tool gaps "$WAV" "$TUNE_START" "$T_ESC")

@@ -60,3 +60,18 @@ std::string start_headless_game()
     // The generated pictures in the build folder, as the game loads them.
     return load_pictures();
 }
+
+void HeadlessTest::SetUp()
+{
+    start_headless_allegro();
+    release_all_keys();
+    quit_requested = false;
+    pending_ticks = 0;
+}
+
+void HeadlessTest::TearDown()
+{
+    release_all_keys();
+    quit_requested = false;
+    pending_ticks = 0;
+}

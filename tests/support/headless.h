@@ -2,6 +2,7 @@
 #pragma once
 
 #include <allegro.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -26,3 +27,11 @@ int setting_from_environment(const char* name, int fallback);
 
 // Writes a bitmap as PNG-ready BMP under the build folder's test-output/ for a person to look at.
 std::string save_for_inspection(BITMAP* bitmap, const std::string& name);
+
+// The fixture of every headless test: Allegro started, no quit requested and no tick pending, before
+// the test and again after it.
+class HeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};

@@ -24,12 +24,11 @@ int shown_title_selection()
 
 void select_title_entry(int entry)
 {
-    release_all_keys();
-    title_screen.tick();  // the latches set by entering are cleared by a tick with every key up
+    TickInput up;
+    up.up = true;
+    title_screen.tick(TickInput{});  // the latches set by entering are cleared by a tick with every key up
     for (int presses = 0; presses < 2 && shown_title_selection() != entry; presses++) {
-        key[KEY_UP] = 1;
-        title_screen.tick();
-        key[KEY_UP] = 0;
-        title_screen.tick();
+        title_screen.tick(up);
+        title_screen.tick(TickInput{});
     }
 }

@@ -19,6 +19,9 @@ TEST(CommandLine, EachArgumentListAsksForOneAction)
         {{}, CommandLineAction::play},
         {{"--help"}, CommandLineAction::show_help},
         {{"--version"}, CommandLineAction::show_version},
+        {{"--window"}, CommandLineAction::play_in_window},
+        {{"--window", "--window"}, CommandLineAction::refuse},
+        {{"--windowed"}, CommandLineAction::refuse},
         {{"--bogus"}, CommandLineAction::refuse},
         {{"-h"}, CommandLineAction::refuse},
         {{"help"}, CommandLineAction::refuse},
@@ -29,6 +32,13 @@ TEST(CommandLine, EachArgumentListAsksForOneAction)
         {{"--help=full"}, CommandLineAction::refuse},
         {{"--HELP"}, CommandLineAction::refuse},
         {{"--versio"}, CommandLineAction::refuse},
+        {{"--replay", "race.replay"}, CommandLineAction::play_replay},
+        {{"--record", "race.replay"}, CommandLineAction::record},
+        {{"--replay"}, CommandLineAction::refuse},
+        {{"--record", ""}, CommandLineAction::refuse},
+        {{"--replay", "a.replay", "--record", "b.replay"}, CommandLineAction::refuse},
+        {{"race.replay", "--replay"}, CommandLineAction::refuse},
+        {{"--help", "race.replay"}, CommandLineAction::refuse},
     };
     for (const CommandLineCase& c : cases) {
         std::vector<const char*> argv = {"tapsprint"};
@@ -41,13 +51,24 @@ TEST(CommandLine, EachArgumentListAsksForOneAction)
     }
 }
 
+TEST(CommandLine, AReplayOrRecordNamesItsFile)
+{
+    for (const char* option : {"--replay", "--record"}) {
+        SCOPED_TRACE(option);
+        const char* argv[] = {"tapsprint", option, "my game.replay"};
+        std::string file;
+        read_command_line(3, argv, &file);
+        EXPECT_EQ(file, "my game.replay");
+    }
+}
+
 TEST(CommandLine, UsageNamesTheControlsTheFilesAndTheOptions)
 {
     const std::string usage = usage_text;
     EXPECT_EQ(usage.rfind("Usage: tapsprint ", 0), 0u);
     for (const char* word : {"Space", "Up", "Down", "Esc", "bmp/intro.bmp", "bmp/title.bmp", "bmp/background.bmp",
                              "bmp/spritesheet.bmp", "xm/bgmusic.xm", "DISPLAY", ".allegrorc", "digi_card",
-                             "--help", "--version"}) {
+                             "--help", "--version", "--window", "--replay FILE", "--record FILE"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << "the usage does not mention " << word;
     }
     EXPECT_EQ(usage.back(), '\n');

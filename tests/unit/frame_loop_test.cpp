@@ -26,9 +26,11 @@ bool probe_is_finished()
 {
     return quit_requested || finished_on_entry || (finish_after_ticks > 0 && ticks_seen >= finish_after_ticks);
 }
-void probe_tick()
+std::vector<TickInput> inputs_seen;
+void probe_tick(const TickInput& input)
 {
     ticks_seen++;
+    inputs_seen.push_back(input);
     calls.push_back("tick");
     if (ticks_seen == extra_ticks_on_tick)
         pending_ticks += extra_ticks_count;
@@ -45,35 +47,27 @@ const Screen probe_screen = {probe_enter, probe_is_finished, probe_tick, probe_d
 int pattern_frames = 0;
 void pattern_enter() {}
 bool pattern_is_finished() { return pattern_frames++ > 0; }
-void pattern_tick() {}
+void pattern_tick(const TickInput&) {}
 void pattern_draw() {}
 const Screen pattern_screen = {pattern_enter, pattern_is_finished, pattern_tick, pattern_draw};
 
-class FrameLoop : public ::testing::Test {
+class FrameLoop : public HeadlessTest {
 protected:
     void SetUp() override
     {
-        start_headless_allegro();
-        release_all_keys();
+        HeadlessTest::SetUp();
         if (!back_buffer)
             back_buffer = create_bitmap(BUFFER_WIDTH, BUFFER_HEIGHT);
         if (!display)
             display = create_bitmap(DISPLAY_WIDTH, DISPLAY_HEIGHT);
         screen = display;
         calls.clear();
+        inputs_seen.clear();
         ticks_seen = 0;
         finish_after_ticks = 0;
         extra_ticks_on_tick = 0;
         extra_ticks_count = 0;
         finished_on_entry = false;
-        quit_requested = false;
-        pending_ticks = 0;
-    }
-    void TearDown() override
-    {
-        release_all_keys();
-        quit_requested = false;
-        pending_ticks = 0;
     }
     static BITMAP* display;
 };
@@ -159,6 +153,40 @@ TEST_F(FrameLoop, EscSeenOnATickSetsQuitAndTheFrameCompletes)
     run_screen(probe_screen);
     EXPECT_TRUE(quit_requested);
     EXPECT_EQ(calls, expected_calls({{"enter", 1}, {"tick", 4}, {"draw", 1}}));
+}
+
+// The keyboard's state, read by scancode, reaches the screen as the tick's input; Esc as quit.
+TEST_F(FrameLoop, EachTickIsHandedTheKeysDownAsItRuns)
+{
+    struct Case {
+        const char* what;
+        int scancode;  // the one key held
+        bool space, up, down, quit;
+    };
+    const Case cases[] = {
+        {"Space", KEY_SPACE, true, false, false, false},
+        {"Up", KEY_UP, false, true, false, false},
+        {"Down", KEY_DOWN, false, false, true, false},
+        {"Esc", KEY_ESC, false, false, false, true},
+        {"Left, which the game never reads", KEY_LEFT, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        key[c.scancode] = 1;
+        pending_ticks = 2;
+        finish_after_ticks = 2;
+        run_screen(probe_screen);
+        ASSERT_EQ(inputs_seen.size(), 2u);
+        for (const TickInput& input : inputs_seen) {
+            EXPECT_EQ(input.space, c.space);
+            EXPECT_EQ(input.up, c.up);
+            EXPECT_EQ(input.down, c.down);
+            EXPECT_EQ(input.quit, c.quit);
+        }
+        EXPECT_EQ(quit_requested, c.quit);
+        key[c.scancode] = 0;
+    }
 }
 
 TEST_F(FrameLoop, ScreenFinishedOnEntryIsOnlyEntered)

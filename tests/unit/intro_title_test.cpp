@@ -1,34 +1,17 @@
-// The intro and title screens: key timings, latches and what the title draws.
+// The intro and title screens: key timings, latches and what the title draws, fed input records.
 #include "headless.h"
 #include "title_view.h"
-#include "music_internals.h"
-#include "picture_checks.h"
-#include "music/xm_check.h"
 #include "pictures/pictures.h"
 #include "screens/screens.h"
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-#include <cstdlib>
-
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
-class Screens : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        start_headless_allegro();
-        release_all_keys();
-        quit_requested = false;
-    }
-    void TearDown() override { release_all_keys(); }
-};
+class Screens : public HeadlessTest {};
 
 struct IntroCase {
     const char* name;
@@ -56,8 +39,9 @@ TEST_F(Screens, IntroEndsOnItsTickForEachKeyTiming)
         EXPECT_FALSE(intro_screen.is_finished()) << "entering the intro starts it again";
         int ended = 0;
         for (int t = 1; t <= 200 && !ended; t++) {
-            key[KEY_SPACE] = (c.space_from && t >= c.space_from && t <= c.space_to) ? 1 : 0;
-            intro_screen.tick();
+            TickInput input;
+            input.space = c.space_from && t >= c.space_from && t <= c.space_to;
+            intro_screen.tick(input);
             if (intro_screen.is_finished())
                 ended = t;
         }
@@ -72,11 +56,11 @@ TEST_F(Screens, IntroCountsAgainFromItsEntry)
         SCOPED_TRACE("after " + std::to_string(before) + " ticks");
         intro_screen.enter();
         for (int t = 0; t < before; t++)
-            intro_screen.tick();
+            intro_screen.tick(TickInput{});
         intro_screen.enter();
         int ended = 0;
         for (int t = 1; t <= 200 && !ended; t++) {
-            intro_screen.tick();
+            intro_screen.tick(TickInput{});
             if (intro_screen.is_finished())
                 ended = t;
         }
@@ -131,15 +115,15 @@ TEST_F(Screens, TitleFollowsItsLatchesForEachKeySequence)
         int tick = 0;
         for (const TitleStep& step : c.steps) {
             const std::string keys = step.keys;
-            key[KEY_UP] = keys.find('U') != std::string::npos;
-            key[KEY_DOWN] = keys.find('D') != std::string::npos;
-            key[KEY_SPACE] = keys.find('S') != std::string::npos;
-            title_screen.tick();
+            TickInput input;
+            input.up = keys.find('U') != std::string::npos;
+            input.down = keys.find('D') != std::string::npos;
+            input.space = keys.find('S') != std::string::npos;
+            title_screen.tick(input);
             SCOPED_TRACE("tick " + std::to_string(++tick) + " keys '" + keys + "'");
             EXPECT_EQ(shown_title_selection(), step.selection);
             EXPECT_EQ(title_screen.is_finished(), step.done);
         }
-        release_all_keys();
     }
     destroy_bitmap(title_image);
     title_image = nullptr;
@@ -205,128 +189,6 @@ TEST_F(TitleDrawing, HelpPanelHoldsLegibleText)
                 text_pixels_per_line[std::min(2, (y - TITLE_HELP_PANEL_TOP - 1) / 8)]++;
     for (int line = 0; line < 3; line++)
         EXPECT_GT(text_pixels_per_line[line], 20) << "line " << line;
-}
-
-struct SpriteRegion {
-    const char* name;
-    BITMAP* const* frames;
-    int index;
-    int sheet_x;
-    int sheet_y;
-    int width;
-    int height;
-};
-
-TEST_F(Screens, SpritesAreCutFromTheirSheetRegions)
-{
-    BITMAP* sheet = create_bitmap(80, 40);
-    for (int y = 0; y < sheet->h; y++)
-        for (int x = 0; x < sheet->w; x++)
-            putpixel(sheet, x, y, makecol(x * 3, y * 6, (x + y) % 2 ? 255 : 0));
-    ASSERT_EQ(load_sprites_from(sheet), "");
-    const std::vector<SpriteRegion> regions = {
-        {"walk 0", walk_frames, 0, 0, 0, 7, 10},       {"walk 9", walk_frames, 9, 63, 0, 7, 10},
-        {"run 0", run_frames, 0, 0, 10, 7, 10},        {"run 8", run_frames, 8, 56, 10, 7, 10},
-        {"companion 0", companion_frames, 0, 0, 20, 5, 6}, {"companion 5", companion_frames, 5, 25, 20, 5, 6},
-        {"finish marker", &finish_marker, 0, 0, 26, 4, 8},
-    };
-    for (const SpriteRegion& r : regions) {
-        SCOPED_TRACE(r.name);
-        BITMAP* frame = r.frames[r.index];
-        ASSERT_NE(frame, nullptr);
-        EXPECT_EQ(frame->w, r.width);
-        EXPECT_EQ(frame->h, r.height);
-        int mismatches = 0;
-        for (int y = 0; y < r.height; y++)
-            for (int x = 0; x < r.width; x++)
-                if (getpixel(frame, x, y) != getpixel(sheet, r.sheet_x + x, r.sheet_y + y))
-                    mismatches++;
-        EXPECT_EQ(mismatches, 0);
-    }
-    destroy_bitmap(sheet);
-}
-
-// Bytes of heap in use: a player that was never released keeps its stream buffers here.
-long heap_in_use()
-{
-    return long(mallinfo2().uordblks);
-}
-
-TEST_F(Screens, MusicOperationsAreSafeWithoutModuleOrPlayer)
-{
-    DUH* kept = music_module;
-    music_module = nullptr;
-    stop_music();
-    restart_music();
-    EXPECT_EQ(music_player, nullptr);
-    poll_music();
-    restart_music();
-    stop_music();
-    EXPECT_EQ(music_player, nullptr);
-    music_module = kept;
-}
-
-// Sound and the game's module, started once for all the tests that play it.
-void start_sound_once()
-{
-    static bool sound_started = false;
-    if (!sound_started) {
-        init_sound_and_music();  // loads xm/bgmusic.xm from the build folder
-        sound_started = true;
-    }
-}
-
-TEST_F(Screens, TwoRestartsLeaveOnePlayer)
-{
-    start_sound_once();
-    ASSERT_NE(music_module, nullptr) << "the generated module loads";
-    if (heap_in_use() == 0)
-        GTEST_SKIP() << "heap accounting is not available under this allocator (valgrind, sanitizers)";
-    restart_music();
-    ASSERT_NE(music_player, nullptr);
-    for (int frame = 0; frame < 20; frame++)
-        poll_music();
-    const long with_one_player = heap_in_use();
-    for (int restarts = 0; restarts < 5; restarts++) {
-        restart_music();
-        ASSERT_NE(music_player, nullptr);
-        for (int frame = 0; frame < 20; frame++)
-            poll_music();
-    }
-    // One player streams 4096 samples through buffers of several kilobytes; five forgotten
-    // players would hold tens of kilobytes more.
-    EXPECT_LT(std::labs(heap_in_use() - with_one_player), 2048L) << "each restart released the previous player";
-    stop_music();
-    EXPECT_EQ(music_player, nullptr);
-    EXPECT_LT(heap_in_use(), with_one_player - 4096) << "stopping released the last player";
-}
-
-// The order the player now plays, or -1 without one.
-int playing_order()
-{
-    DUH_SIGRENDERER* renderer = music_player ? al_duh_get_sigrenderer(music_player) : nullptr;
-    return renderer ? dumb_it_sr_get_current_order(duh_get_it_sigrenderer(renderer)) : -1;
-}
-
-// Where the song stops on a speed-0 row the game goes on from the module's restart position, which
-// for the game's module lies past its first order, while a new race starts it from its first.
-TEST_F(Screens, AfterItsSpeedZeroStopTheSongGoesOnFromItsRestartPosition)
-{
-    start_sound_once();
-    ASSERT_NE(music_module, nullptr) << "the generated module loads";
-    std::ifstream file("xm/bgmusic.xm", std::ios::binary);
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
-    const int restart = xm_restart_order(bytes.data(), bytes.size());
-    ASSERT_GT(restart, 0) << "the module restarts from its first order, which shows nothing";
-    restart_music();
-    ASSERT_NE(music_player, nullptr);
-    EXPECT_EQ(playing_order(), 0);
-    continue_music();
-    ASSERT_NE(music_player, nullptr);
-    EXPECT_EQ(playing_order(), restart);
-    restart_music();
-    EXPECT_EQ(playing_order(), 0);
-    stop_music();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// Tests of the generated pictures (sizes, sprite frames, title layout) and of the pixel-map parser.
+// Tests of the generated pictures (sizes, sprite frames, title layout), of cutting the sprite sheet, and of the pixel-map parser.
 #include "headless.h"
+#include "picture_checks.h"
+#include "pictures/pictures.h"
 
 #include "pictures_pixmap.h"
 
@@ -10,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -185,6 +188,47 @@ TEST(PicturePixelMaps, AMissingFileIsReported)
     std::string error;
     EXPECT_FALSE(read_pixel_map("no/such/map.txt", map, error));
     EXPECT_NE(error.find("no/such/map.txt"), std::string::npos) << error;
+}
+
+class SpriteSheet : public HeadlessTest {};
+
+struct SpriteRegion {
+    const char* name;
+    BITMAP* const* frames;
+    int index;
+    int sheet_x;
+    int sheet_y;
+    int width;
+    int height;
+};
+
+TEST_F(SpriteSheet, SpritesAreCutFromTheirSheetRegions)
+{
+    BITMAP* sheet = create_bitmap(80, 40);
+    for (int y = 0; y < sheet->h; y++)
+        for (int x = 0; x < sheet->w; x++)
+            putpixel(sheet, x, y, makecol(x * 3, y * 6, (x + y) % 2 ? 255 : 0));
+    ASSERT_EQ(load_sprites_from(sheet), "");
+    const std::vector<SpriteRegion> regions = {
+        {"walk 0", walk_frames, 0, 0, 0, 7, 10},       {"walk 9", walk_frames, 9, 63, 0, 7, 10},
+        {"run 0", run_frames, 0, 0, 10, 7, 10},        {"run 8", run_frames, 8, 56, 10, 7, 10},
+        {"companion 0", companion_frames, 0, 0, 20, 5, 6}, {"companion 5", companion_frames, 5, 25, 20, 5, 6},
+        {"finish marker", &finish_marker, 0, 0, 26, 4, 8},
+    };
+    for (const SpriteRegion& r : regions) {
+        SCOPED_TRACE(r.name);
+        BITMAP* frame = r.frames[r.index];
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->w, r.width);
+        EXPECT_EQ(frame->h, r.height);
+        int mismatches = 0;
+        for (int y = 0; y < r.height; y++)
+            for (int x = 0; x < r.width; x++)
+                if (getpixel(frame, x, y) != getpixel(sheet, r.sheet_x + x, r.sheet_y + y))
+                    mismatches++;
+        EXPECT_EQ(mismatches, 0);
+    }
+    destroy_bitmap(sheet);
 }
 
 }  // namespace

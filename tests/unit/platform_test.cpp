@@ -55,7 +55,7 @@ TEST(DataFiles, EachProblemHasItsKindAndItsPhrase)
 // termination request or not at all.
 void idle_enter() {}
 bool idle_is_finished() { return quit_requested; }
-void idle_tick() {}
+void idle_tick(const TickInput&) {}
 void idle_draw() {}
 const Screen idle_screen = {idle_enter, idle_is_finished, idle_tick, idle_draw};
 

@@ -1,7 +1,7 @@
-// Property tests: random key sequences through the title and the race, run by the real frame loop, keep the game's invariants.
+// Property tests: random key sequences through the game's flow and the real frame loop keep the title's and race's invariants.
 #include "headless.h"
 #include "title_view.h"
-#include "screens/race.h"
+#include "core/flow.h"
 #include "screens/screens.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +40,9 @@ struct Session {
     bool esc_sent;            // Esc has been put down for some tick
     bool failed;              // an invariant broke: the session stops at the next frame
     std::string failure;
+    int races;                // races entered before any Esc: each prints a walk-on trace
+    int rounds;               // title-and-race rounds begun
+    int races_finished;       // races whose result the player left
 };
 
 Session session;
@@ -77,13 +80,13 @@ void make_random_player(unsigned seed)
     p.rounds_wanted = between(1, 3);
 }
 
-// Puts key[] in the state the player holds for the next tick.
-void choose_next_keys()
+// The keys the player holds on the next tick.
+TickInput choose_next_keys()
 {
     Player& p = session.player;
     const int next_tick = session.ticks + 1;
     bool space;
-    if (p.determined_after && race_state.phase == RacePhase::running && session.running_ticks >= p.determined_after)
+    if (p.determined_after && current_race().phase == RacePhase::running && session.running_ticks >= p.determined_after)
         space = next_tick % 2 == 0;
     else if (p.tap_period)
         space = next_tick % p.tap_period < p.tap_down_ticks;
@@ -98,18 +101,44 @@ void choose_next_keys()
         p.idle_left = between(1, 400);
     }
     const bool esc = next_tick == p.esc_at || next_tick >= SESSION_TICK_BUDGET;
-    key[KEY_SPACE] = space;
-    key[KEY_UP] = up;
-    key[KEY_DOWN] = down;
-    key[KEY_ESC] = esc;
     session.esc_sent = session.esc_sent || esc;
+    TickInput input;
+    input.space = space;
+    input.up = up;
+    input.down = down;
+    input.quit = esc;
+    return input;
 }
 
-// Queues the ticks the next frame will run: sometimes none, sometimes a backlog.
-void queue_ticks()
+// The ticks of each frame: sometimes none, sometimes a backlog, each with the player's keys.
+int frame_ticks_left = -1;  // -1: the next frame's count is still to be drawn
+
+bool random_tick_due()
 {
-    pending_ticks = chance(0.05) ? 0 : between(1, 40);
+    if (frame_ticks_left < 0)
+        frame_ticks_left = chance(0.05) ? 0 : between(1, 40);
+    if (frame_ticks_left == 0) {
+        frame_ticks_left = -1;
+        return false;
+    }
+    return true;
 }
+
+TickInput random_next_input()
+{
+    frame_ticks_left--;
+    return choose_next_keys();
+}
+
+void random_tick_done() {}
+
+// The session stops once an invariant broke, or once the player's last round is over.
+bool random_ended()
+{
+    return session.failed || (session.rounds >= session.player.rounds_wanted && race_screen.is_finished());
+}
+
+const TickSource random_ticks = {random_tick_due, random_next_input, random_tick_done, random_ended};
 
 // Checks what every tick must keep, whatever the screen.
 void check_quit_flag()
@@ -131,10 +160,9 @@ TitleModel title_model;
 // The title, watched.
 void checked_title_enter()
 {
+    session.rounds++;
     title_screen.enter();
     title_model = {0, true, true, true, false};
-    choose_next_keys();
-    queue_ticks();
 }
 
 bool checked_title_is_finished()
@@ -142,25 +170,21 @@ bool checked_title_is_finished()
     const bool finished = title_screen.is_finished();
     if (finished != (quit_requested || title_model.done))
         fail("the title's is_finished disagrees with quit_requested and a fresh Space on RUN");
-    if (session.failed)
-        return true;
-    if (!finished)
-        queue_ticks();
-    return finished;
+    return finished || session.failed;
 }
 
-void checked_title_tick()
+void checked_title_tick(const TickInput& input)
 {
     session.ticks++;
     check_quit_flag();
     TitleModel& model = title_model;
-    const bool up_fresh = key[KEY_UP] && !model.up_latch;
-    const bool down_fresh = key[KEY_DOWN] && !model.down_latch;
-    const bool space_fresh = key[KEY_SPACE] && !model.space_latch;
-    model.up_latch = key[KEY_UP] != 0;
-    model.down_latch = key[KEY_DOWN] != 0;
-    model.space_latch = model.space_latch && key[KEY_SPACE];
-    title_screen.tick();
+    const bool up_fresh = input.up && !model.up_latch;
+    const bool down_fresh = input.down && !model.down_latch;
+    const bool space_fresh = input.space && !model.space_latch;
+    model.up_latch = input.up;
+    model.down_latch = input.down;
+    model.space_latch = model.space_latch && input.space;
+    title_screen.tick(input);
     int expected = model.selection;
     if (up_fresh)
         expected = 1 - expected;
@@ -174,7 +198,6 @@ void checked_title_tick()
     const bool done = title_screen.is_finished() && !quit_requested;
     if (!quit_requested && done != model.done)
         fail(done ? "the title ended without a fresh Space on RUN" : "a fresh Space on RUN did not end the title");
-    choose_next_keys();
 }
 
 void checked_title_draw()
@@ -187,24 +210,20 @@ const Screen checked_title = {checked_title_enter, checked_title_is_finished, ch
 // The race, watched.
 void checked_race_enter()
 {
+    if (!quit_requested)
+        session.races++;
     race_screen.enter();
     session.running_ticks = 0;
-    if (race_state.phase != RacePhase::pre_race || race_state.phase_ticks != 0 || race_state.distance != 0.0f || race_state.race_over)
+    if (current_race().phase != RacePhase::pre_race || current_race().phase_ticks != 0 || current_race().distance != 0.0f || current_race().race_over)
         fail("the race does not start from the walk-on at distance 0");
-    choose_next_keys();
-    queue_ticks();
 }
 
 bool checked_race_is_finished()
 {
     const bool finished = race_screen.is_finished();
-    if (finished != (quit_requested || race_state.race_over))
+    if (finished != (quit_requested || current_race().race_over))
         fail("the race's is_finished disagrees with quit_requested and race_over");
-    if (session.failed)
-        return true;
-    if (!finished)
-        queue_ticks();
-    return finished;
+    return finished || session.failed;
 }
 
 // The phase as its number, 0 for the walk-on to 2 for the result, for ordering and messages.
@@ -243,17 +262,18 @@ void check_race_step(const RaceState& before, const RaceState& after, bool space
              (space_down ? " with Space" : " without Space") + " in phase " + std::to_string(phase_number(before.phase)));
 }
 
-void checked_race_tick()
+void checked_race_tick(const TickInput& input)
 {
     session.ticks++;
     check_quit_flag();
-    const RaceState before = race_state;
-    const bool space_down = key[KEY_SPACE];
-    race_screen.tick();
-    if (race_state.phase == RacePhase::running)
+    const RaceState before = current_race();
+    const bool space_down = input.space;
+    race_screen.tick(input);
+    if (current_race().phase == RacePhase::running)
         session.running_ticks++;
-    check_race_step(before, race_state, space_down);
-    choose_next_keys();
+    check_race_step(before, current_race(), space_down);
+    if (!before.race_over && current_race().race_over)
+        session.races_finished++;
 }
 
 void checked_race_draw()
@@ -262,6 +282,20 @@ void checked_race_draw()
 }
 
 const Screen checked_race = {checked_race_enter, checked_race_is_finished, checked_race_tick, checked_race_draw};
+
+// The intro as it is, its ticks counted with the session's.
+void counted_intro_tick(const TickInput& input)
+{
+    session.ticks++;
+    check_quit_flag();
+    intro_screen.tick(input);
+}
+
+void counted_intro_enter() { intro_screen.enter(); }
+bool counted_intro_is_finished() { return intro_screen.is_finished(); }
+void counted_intro_draw() { intro_screen.draw(); }
+
+const Screen counted_intro = {counted_intro_enter, counted_intro_is_finished, counted_intro_tick, counted_intro_draw};
 
 // Each walk-on prints its ticks 1, 2, ... on stdout: every race's run must be whole, except one cut by Esc.
 std::string check_walk_on_trace(const std::string& trace, int races, bool quit)
@@ -290,33 +324,23 @@ std::string check_walk_on_trace(const std::string& trace, int races, bool quit)
     return "";
 }
 
-// Plays title and race in turn, as main does, until the player's rounds are done or Esc.
+// Plays the game's flow, the intro and then title and race in turn, until the player's rounds are done or Esc.
 void play_session(unsigned seed, int& races_finished)
 {
     session = Session{};
     make_random_player(seed);
-    release_all_keys();
+    frame_ticks_left = -1;
     quit_requested = false;
-    int races = 0;
     ::testing::internal::CaptureStdout();
-    for (int round = 0; round < session.player.rounds_wanted && !quit_requested && !session.failed; round++) {
-        run_screen(checked_title);
-        if (quit_requested || session.failed)
-            break;
-        races++;
-        run_screen(checked_race);
-        if (race_state.race_over)
-            races_finished++;
-    }
+    run_game({&counted_intro, &checked_title, &checked_race}, random_ticks);
+    races_finished += session.races_finished;
     const std::string trace = ::testing::internal::GetCapturedStdout();
     if (!session.failed) {
-        const std::string problem = check_walk_on_trace(trace, races, quit_requested);
+        const std::string problem = check_walk_on_trace(trace, session.races, quit_requested);
         if (!problem.empty())
             fail(problem);
     }
-    release_all_keys();
     quit_requested = false;
-    pending_ticks = 0;
 }
 
 unsigned base_seed()

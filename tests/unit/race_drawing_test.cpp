@@ -1,8 +1,7 @@
 // The race drawing pixel by pixel, with fixture sprites of distinct colours.
 #include "headless.h"
 #include "pictures/pictures.h"
-#include "screens/race.h"
-#include "screens/screens.h"
+#include "screens/draw.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,8 @@
 #include <vector>
 
 namespace {
+
+RaceState race_state;  // the race being drawn, handed to the drawing
 
 const int MASK = makecol32(255, 0, 255);
 
@@ -50,7 +51,7 @@ protected:
     {
         race_state.last_whole_distance = 0;
         race_state.step_divider = 0;
-        race_screen.enter();
+        enter_race(race_state);
         clear_to_color(back_buffer, makecol(1, 1, 1));
     }
 
@@ -113,7 +114,7 @@ protected:
 
 TEST_F(RaceDrawing, FirstPictureIsNothingButTheBackgroundAtTheStart)
 {
-    race_screen.draw();
+    draw_race(race_state);
     EXPECT_EQ(background_mismatches(0, {}), 0);
 }
 
@@ -121,7 +122,7 @@ TEST_F(RaceDrawing, WalkOnDrawsRunnerThenCompanionOverIt)
 {
     race_state.runner = {10, 3};
     race_state.companion = {12, 2};
-    race_screen.draw();
+    draw_race(race_state);
     EXPECT_EQ(background_mismatches(0, {{10, 35, 7, 10}, {12, 40, 5, 6}}), 0);
     // The companion covers the runner where they overlap (rows 40 to 44).
     for (int y = 35; y < 45; y++)
@@ -144,7 +145,7 @@ TEST_F(RaceDrawing, CompanionFarLeftIsNotDrawnAndEdgesClip)
         SCOPED_TRACE("companion x " + std::to_string(c.companion_x));
         race_state.runner = {-6, 1};
         race_state.companion = {c.companion_x, 1};
-        race_screen.draw();
+        draw_race(race_state);
         int companion_pixels = 0;
         for (int y = 40; y < 46; y++)
             for (int x = 0; x < 5; x++)
@@ -152,7 +153,7 @@ TEST_F(RaceDrawing, CompanionFarLeftIsNotDrawnAndEdgesClip)
         EXPECT_EQ(companion_pixels, c.visible_columns * 6);
     }
     race_state.companion = {-100, 0};
-    race_screen.draw();
+    draw_race(race_state);
     expect_sprite(-6, 35, 7, 10, walk_colour(1), 0);
     EXPECT_EQ(getpixel(back_buffer, 0, 36), walk_colour(1)) << "the runner's rightmost column shows at x -6";
 }
@@ -172,7 +173,7 @@ TEST_F(RaceDrawing, RunningScrollsTheBackgroundAndKeepsTheRunnerAt38)
         race_state.run_frame = c.run_frame;
         race_state.frame_hold = c.frame_hold;
         race_state.race_ticks = 15;  // prompt hidden, so only the time covers the background
-        race_screen.draw();
+        draw_race(race_state);
         const int scroll = int(c.distance);
         expect_sprite(38, 35, 7, 10, run_colour(c.shown_frame), scroll);
         EXPECT_EQ(background_mismatches(scroll, {{38, 35, 7, 10}, {2, 2, 80, 8}}), 0);
@@ -189,7 +190,7 @@ TEST_F(RaceDrawing, TimeTextUsesTheStreamFormat)
         race_state.phase = RacePhase::running;
         race_state.race_ticks = c.race_ticks;
         EXPECT_EQ(race_time_text(c.race_ticks), c.text);
-        race_screen.draw();
+        draw_race(race_state);
         expect_text(c.text, 2, 2);
     }
 }
@@ -199,11 +200,11 @@ TEST_F(RaceDrawing, PromptBlinksEveryTenRunningTicks)
     race_state.phase = RacePhase::running;
     for (int t = 1; t <= 45; t++) {
         race_state.race_ticks = float(t);
-        race_screen.draw();
+        draw_race(race_state);
         EXPECT_EQ(shows_prompt(), (t / 10) % 2 == 0) << "race tick " << t;
     }
     race_state.race_ticks = 5;
-    race_screen.draw();
+    draw_race(race_state);
     expect_text("space", 2, 49);
 }
 
@@ -227,7 +228,7 @@ TEST_F(RaceDrawing, ResultDisplayPosesMarkerAndBlackout)
         race_state.race_ticks = 101;
         race_state.runner = {38, c.runner_frame};
         race_state.phase_ticks = c.phase_ticks;
-        race_screen.draw();
+        draw_race(race_state);
         const int runner_colour = c.runner_frame == FINISH_POSE ? run_colour(FINISH_POSE) : walk_colour(SET_POSE);
         expect_sprite(38, 35, 7, 10, runner_colour, 465, c.black);
         expect_text("1.68333", 2, 2);

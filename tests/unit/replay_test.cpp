@@ -1,6 +1,6 @@
 // Races as replay files: every file under tests/replays played through the real intro, title and race.
 #include "headless.h"
-#include "replay.h"
+#include "screens/replay.h"
 #include "screens/screens.h"
 
 #include <gtest/gtest.h>
@@ -45,12 +45,14 @@ protected:
         ASSERT_EQ(start_headless_game(), "");
         started = true;
     }
-    // Plays the text with the walk-on's trace kept off the test's output.
+    // Plays the text as a fresh run of the program, with the walk-on's trace kept off the test's output.
     static std::string play(const std::string& text)
     {
+        quit_requested = false;
         ::testing::internal::CaptureStdout();
-        const std::string parted = play_replay(read_replay(text));
+        const std::string parted = play_replay(read_replay(text), ReplayPace::one_tick_a_frame);
         ::testing::internal::GetCapturedStdout();
+        quit_requested = false;
         return parted;
     }
 };
@@ -94,6 +96,8 @@ TEST_F(Replays, AFileThatPartsFromTheGameNamesTheFirstTickWhereItDoes)
          "tick 174: the file ends, the game's race screen goes on after its tick 10"},
         {"the file goes on after Esc", "esc\n= intro ends\n= quit\nesc x2\n",
          "tick 2 (line 4): the file goes on, the game has ended"},
+        {"a file that covers only the intro", "- x161\n= intro ends\n", "the file ends before a race does"},
+        {"a file that ends with the title", to_race, "the file ends before a race does"},
         {"an unknown key", "- space+left\n", "line 1: unknown keys \"space+left\""},
         {"an unknown expectation", "-\n= intro starts\n", "line 2: unknown expectation \"intro starts\""},
     };
@@ -101,6 +105,39 @@ TEST_F(Replays, AFileThatPartsFromTheGameNamesTheFirstTickWhereItDoes)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(play(c.text), c.parted);
     }
+}
+
+// Whatever a file holds, reading it ends with ticks or with one error naming the line.
+TEST(ReplayFormat, AHostileFileGetsOneErrorNamingItsLine)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"a repeat past any int", "-\n- x99999999999999999999999\n",
+         "line 2: \"x99999999999999999999999\" repeats the line more than 324000 times (three hours of play)"},
+        {"a repeat just past three hours", "- x324001\n",
+         "line 1: \"x324001\" repeats the line more than 324000 times (three hours of play)"},
+        {"repeats that add up past three hours", "- x200000\nspace x200000\n",
+         "line 2: the file holds more than 324000 ticks (three hours of play)"},
+        {"a repeat of nothing", "- x0\n", "line 1: \"x0\" repeats the line no time at all"},
+        {"bytes of another file", std::string("-\n\x7f" "ELF\x02\x01\x01 x3\n", 13),
+         "line 2: unknown keys \"?ELF???\""},
+        {"a dangling plus", "space+\n", "line 1: unknown keys \"space+\""},
+        {"an expectation first", "= intro ends\n-\n", "line 1: an expectation before the first tick"},
+        {"an empty expectation", "-\n=\n", "line 2: unknown expectation \"\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read_replay(c.text).error, c.error);
+    }
+    const Replay longest = read_replay("- space x162000\n");
+    EXPECT_EQ(longest.error, "") << "three hours of play are read";
+    EXPECT_EQ(longest.ticks.size(), 324000u);
+    const Replay crlf = read_replay("- x2\r\n= intro ends\r\n");
+    EXPECT_EQ(crlf.error, "") << "line ends of another system are space";
 }
 
 // The compact form and the long one are the same ticks.

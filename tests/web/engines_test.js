@@ -14,9 +14,10 @@ const {
   SITE, LONG, WIDTH, HEIGHT, INTRO, puppeteer, list_cases, serve, sleep, poll_until, hold_key, trace,
   canvas_pixels, wait_for_game_picture, differing_pixels, wait_for_picture, shows_title, go_to_title,
   expect_intro_picture, expect_esc_ends_game, walk_on,
-  sprint_to_result_and_title, expect_walk_on_trace,
+  sprint_to_result_and_title, expect_walk_on_trace, expect_crisp_everywhere,
 } = require('./web_lib');
 const webdriver = require('./webdriver');
+const { play_with_pad, FORBIDDING_HOST, play_where_pads_are_forbidden } = require('./pad_lib');
 
 const SKIPPED = 77;
 
@@ -93,6 +94,18 @@ const ENGINES = {
           await context.performActions([{ type: 'key', id: 'taps', actions: actions }]);
         },
         screenshot: function (file) { return page.screenshot({ path: file }); },
+        // The window's size in CSS pixels and its device pixel ratio (BiDi's setViewport), and a
+        // PNG of it in device pixels.
+        set_screen: function (screen) {
+          return page.setViewport({ width: screen.width, height: screen.height, deviceScaleFactor: screen.ratio });
+        },
+        screenshot_png: async function () { return Buffer.from(await page.screenshot({ type: 'png' })); },
+        // One finger down on the page at x, y (CSS pixels) for ms, and up.
+        touch: async function (x, y, ms) {
+          await context.performActions([{ type: 'pointer', id: 'finger', parameters: { pointerType: 'touch' },
+            actions: [{ type: 'pointerMove', x: x, y: y }, { type: 'pointerDown', button: 0 },
+              { type: 'pause', duration: ms }, { type: 'pointerUp', button: 0 }] }]);
+        },
         close: async function () {
           await browser.close();
           fs.rmSync(profile, { recursive: true, force: true });
@@ -131,8 +144,8 @@ const ENGINES = {
   },
 };
 
-async function with_engine(engine, body) {
-  const server = await serve(SITE);
+async function with_engine(engine, body, serving) {
+  const server = await serve(SITE, serving);
   let opened = null;
   try {
     opened = await ENGINES[engine](server.url);
@@ -256,6 +269,32 @@ const CASES = {
     }
   },
 
+  // The first touch starts the sound (and is the game's Space, the walk-on starting).
+  async first_touch_sound(engine) {
+    await with_engine(engine, async function (opened) {
+      if (!opened.touch)
+        throw new Skip(engine + '\'s driver has no touch');
+      const page = opened.page;
+      await go_to_title(page);
+      if (await page.evaluate('!(window.AudioContext || window.webkitAudioContext)'))
+        throw new Skip('this ' + engine + ' has no Web Audio');
+      assert.strictEqual(await page.evaluate('window.tapsprint.sound'), 'waiting');
+      await opened.touch(400, 300, 150);
+      await page.waitForFunction('window.tapsprint.sound === "running"', { timeout: LONG });
+      await page.waitForFunction('window.tapsprint.screen === "race"', { timeout: LONG });
+    });
+  },
+
+  // Every game pixel the same whole number of device pixels, with no blend, on phones, laptops and
+  // zoomed pages (web_lib's screens).
+  async crisp_pixels(engine) {
+    await with_engine(engine, async function (opened) {
+      if (!opened.set_screen)
+        throw new Skip(engine + '\'s driver cannot set a device pixel ratio');
+      await expect_crisp_everywhere(opened.page, opened.set_screen, opened.screenshot_png);
+    });
+  },
+
   // Esc on the title ends the game: the sound stops and the page says how to play again.
   async esc_ends_game(engine) {
     await with_engine(engine, async function (opened) {
@@ -265,6 +304,29 @@ const CASES = {
     });
   },
 };
+
+Object.assign(CASES, {
+  // The game played with a pad, from the intro to Back.
+  async pad_race(engine) {
+    await with_engine(engine, async function (opened) {
+      await play_with_pad(opened.page, null);
+      expect_no_page_error(opened);
+    });
+  },
+
+  // A host that forbids pads: the keys play on and the page reports no error.
+  async pad_forbidden_by_host(engine) {
+    await with_engine(engine, async function (opened) {
+      await play_where_pads_are_forbidden(opened.page);
+      expect_no_page_error(opened);
+    }, FORBIDDING_HOST);
+  },
+});
+
+function expect_no_page_error(opened) {
+  if (opened.lines)
+    assert.deepStrictEqual(opened.lines.filter(function (line) { return /^page error|Error/.test(line); }), []);
+}
 
 // Every case in every engine, named ENGINE.CASE.
 const cases = {};

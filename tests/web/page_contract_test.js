@@ -40,7 +40,7 @@ function mirror() {
   });
   const context = { window: {}, Module: exports };
   vm.runInNewContext(read('page/contract.js'), context);
-  const contract = context.window.tapsprint_contract;
+  const contract = context.window.tapsprint_parts.contract;
   for (const name of Object.keys(contract.program))
     contract.program[name](0, 0);
   return { contract: contract, called: called };
@@ -80,9 +80,63 @@ test('a key name longer than the buffer is cut to fit, with its ending zero', fu
   const memory = new Uint8Array(64).fill(0xee);
   const context = { window: {}, Module: { HEAPU8: memory, _web_key_code: function () { return 8; } } };
   vm.runInNewContext(read('page/contract.js'), context);
-  context.window.tapsprint_contract.write_key_name('K'.repeat(40));
+  context.window.tapsprint_parts.contract.write_key_name('K'.repeat(40));
   const size = seen.contract.KEY_CODE_SIZE;
   assert.strictEqual(memory[8 + size - 1], 0, 'the name ends in the buffer');
   assert.strictEqual(memory[8 + size], 0xee, 'nothing past the buffer is written');
   assert.strictEqual(memory[8 + size - 2], 'K'.charCodeAt(0));
+});
+
+// The page's scripts share one namespace, window.tapsprint_parts: each names on its third line the
+// parts it takes and the one it gives, takes them in one line at its top, and runs after the
+// scripts that give them, in index.html's order, which the build's list of scripts follows.
+function page_scripts() {
+  const html = read('page/index.html');
+  const found = Array.from(html.matchAll(/<script(?: src="([^"]+)"[^>]*)?>([^]*?)<\/script>/g), function (m) {
+    return m[1] ? { name: m[1] } : { name: 'index.html', inline: m[2] };
+  }).filter(function (script) { return script.name !== 'tapsprint.js'; });
+  const generated = fs.readFileSync(path.join(WEB, '..', '..', '..', 'cmake', 'web', 'site_files.cmake'), 'utf8');
+  return found.map(function (script) {
+    const name = script.name;
+    const text = script.inline || (name === 'site-files.js' ? generated : read(path.join('page', name)));
+    const said = /\/\/ takes ([a-z_, ]+); gives ([a-z_]+)/.exec(text);
+    assert.ok(said, name + ' says what it takes and gives');
+    const list = function (words) { return words === 'nothing' ? [] : words.split(/, */); };
+    return { name: name, text: text, takes: list(said[1]), gives: list(said[2]) };
+  });
+}
+
+test('each page script takes only what scripts before it give, and says so', function () {
+  const given = new Set();
+  for (const script of page_scripts()) {
+    if (script.name !== 'site-files.js') {
+      const taken = /^ {2}const \{ ([a-z_, ]+) \} = parts;$/m.exec(script.text);
+      assert.deepStrictEqual(taken ? taken[1].split(', ') : [], script.takes, script.name + ' takes what it says');
+      const uses = Array.from(script.text.matchAll(/parts\.([a-z_]+)(\s*=)?/g), function (m) {
+        return m[2] ? 'gives ' + m[1] : 'reads ' + m[1];
+      });
+      assert.deepStrictEqual(uses, script.gives.map(function (name) { return 'gives ' + name; }),
+        script.name + ' touches the namespace only to give its part');
+      assert.doesNotMatch(script.text.replace(/window\.tapsprint_parts = window\.tapsprint_parts \|\| \{\}/g, ''),
+        /tapsprint_[a-z]/, script.name + ' reaches another script other than through its parts');
+    }
+    for (const name of script.takes)
+      assert.ok(given.has(name), script.name + ' takes ' + name + ', which no script before it gives');
+    for (const name of script.gives) {
+      assert.ok(!given.has(name), name + ' is given twice');
+      given.add(name);
+    }
+  }
+});
+
+test('the build copies every page script, in the page\'s order', function () {
+  const cmake = fs.readFileSync(path.join(WEB, '..', '..', '..', 'cmake', 'web.cmake'), 'utf8');
+  const listed = /set\(page_scripts ([^)]+)\)/.exec(cmake)[1].trim().split(/\s+/);
+  const on_page = page_scripts().map(function (script) { return script.name; })
+    .filter(function (name) { return name !== 'site-files.js' && name !== 'index.html'; });
+  assert.deepStrictEqual(listed, on_page, 'web.cmake\'s page_scripts against index.html');
+  const in_folder = fs.readdirSync(path.join(WEB, 'page')).filter(function (file) {
+    return file.endsWith('.js') && file !== 'sound-worklet.js';
+  });
+  assert.deepStrictEqual(sorted(in_folder), sorted(on_page), 'the page folder\'s scripts against index.html');
 });

@@ -31,13 +31,17 @@ function list_cases(cases) {
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
   '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 
-// options.refuse: paths (inside the site) answered 403; options.headers: sent with every answer.
+// options.refuse: paths (inside the site) answered 403; options.headers: sent with every answer;
+// options.log: an array that gets the path of every request.
 async function serve(root, options) {
   const refused = new Set((options && options.refuse) || []);
   const extra_headers = (options && options.headers) || {};
+  const log = options && options.log;
   const sockets = new Set();
   const server = http.createServer(function (request, response) {
     const url_path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    if (log)
+      log.push(url_path);
     if (refused.has(url_path.replace(/^\//, ''))) {
       response.writeHead(403).end();
       return;
@@ -288,6 +292,144 @@ async function expect_esc_ends_game(page) {
   assert.match(ended[3], /The game has ended\.\nReload the page to play again\./);
 }
 
+// --- Crisp pixels: the canvas on the screen, in device pixels ---
+// A PNG's pixels (8-bit RGB or RGBA, as browsers' screenshots are), as { width, height, rgba }.
+function png_pixels(bytes) {
+  const zlib = require('node:zlib');
+  assert.strictEqual(bytes.toString('latin1', 1, 4), 'PNG', 'a PNG');
+  let at = 8;
+  let width = 0, height = 0, channels = 0;
+  const data = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.strictEqual(body[8], 8, 'an 8-bit PNG');
+      assert.strictEqual(body[12], 0, 'a PNG not interlaced');
+      channels = { 2: 3, 6: 4 }[body[9]];
+      assert.ok(channels, 'an RGB or RGBA PNG, not colour type ' + body[9]);
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const left = x >= channels ? rows[y * stride + x - channels] : 0;
+      const up = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const corner = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
+      let value = line[x];
+      if (filter === 1) value += left;
+      else if (filter === 2) value += up;
+      else if (filter === 3) value += (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner;
+        const pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - corner);
+        value += pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      }
+      rows[y * stride + x] = value & 0xff;
+    }
+  }
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let i = 0; i < width * height; i++) {
+    rgba[4 * i] = rows[channels * i];
+    rgba[4 * i + 1] = rows[channels * i + 1];
+    rgba[4 * i + 2] = rows[channels * i + 2];
+    rgba[4 * i + 3] = 255;
+  }
+  return { width: width, height: height, rgba: rgba };
+}
+
+// Where the canvas lies on the screen, in device pixels, and the ratio.
+async function canvas_on_screen(page) {
+  return page.evaluate(function () {
+    const box = document.getElementById('game').getBoundingClientRect();
+    const ratio = window.devicePixelRatio;
+    return { x: box.x * ratio, y: box.y * ratio, width: box.width * ratio, height: box.height * ratio, ratio: ratio };
+  });
+}
+
+// The screenshot (a PNG of the page's window in device pixels) shows every game pixel as the same
+// whole number of device pixels, each exactly the game pixel's colour: the canvas starts on a device
+// pixel, is a whole multiple of 80x60 of them, and no device pixel inside it blends two game pixels.
+// shown is canvas_on_screen's answer, rgb the game's pixels (game_pixels) while the shot was taken.
+// Returns a sentence saying what is wrong, or null.
+function crisp_fault(screenshot, shown, rgb) {
+  const near = function (value) { return Math.abs(value - Math.round(value)) < 0.02; };
+  if (!near(shown.x) || !near(shown.y))
+    return 'the canvas starts between device pixels, at ' + shown.x.toFixed(3) + ', ' + shown.y.toFixed(3);
+  const scale = shown.width / 80;
+  if (!near(scale) || Math.abs(shown.height / 60 - scale) > 0.02)
+    return 'the canvas is ' + shown.width.toFixed(3) + 'x' + shown.height.toFixed(3) +
+      ' device pixels, not a whole multiple of 80x60';
+  const block = Math.round(scale);
+  const left = Math.round(shown.x);
+  const top = Math.round(shown.y);
+  if (left + 80 * block > screenshot.width || top + 60 * block > screenshot.height)
+    return 'the canvas runs off the screenshot (' + screenshot.width + 'x' + screenshot.height + ')';
+  let wrong = 0;
+  let first = null;
+  for (let y = 0; y < 60 * block; y++)
+    for (let x = 0; x < 80 * block; x++) {
+      const game_at = 3 * (Math.floor(y / block) * 80 + Math.floor(x / block));
+      const at = 4 * ((top + y) * screenshot.width + left + x);
+      if (screenshot.rgba[at] !== rgb[game_at] || screenshot.rgba[at + 1] !== rgb[game_at + 1] ||
+          screenshot.rgba[at + 2] !== rgb[game_at + 2]) {
+        wrong++;
+        if (first === null)
+          first = 'device pixel ' + (left + x) + ', ' + (top + y) + ' (game pixel ' + Math.floor(x / block) + ', ' +
+            Math.floor(y / block) + ') is ' + Array.from(screenshot.rgba.subarray(at, at + 3)) + ' not ' +
+            rgb.slice(game_at, game_at + 3);
+      }
+    }
+  return wrong === 0 ? null : wrong + ' device pixels are not their game pixel\'s colour, as ' + first;
+}
+
+// Sizes and device pixel ratios of phones, laptops and page zooms of 90 to 200 % (a zoom is the
+// window's size in CSS pixels divided by it, and the ratio multiplied by it). Each differs in size
+// from the one before, as a window moved to another screen does.
+const CRISP_SCREENS = [
+  [1366, 768, 1], [1280, 800, 2], [1366, 768, 1.25], [412, 915, 2.625], [1366, 768, 1.5], [915, 412, 2.625],
+  [390, 844, 3], [844, 390, 3], [360, 800, 3],
+  [1422, 889, 0.9], [1164, 727, 1.1], [1024, 640, 1.25], [731, 457, 1.75], [640, 400, 2], [1200, 750, 1.6],
+].map(function (entry) { return { width: entry[0], height: entry[1], ratio: entry[2] }; });
+
+// At every screen above the title is crisp: set_screen(screen) sets the window's size and ratio,
+// screenshot() returns a PNG of the window in device pixels. Collects every fault, then fails.
+async function expect_crisp_everywhere(page, set_screen, screenshot) {
+  await go_to_title(page);
+  const faults = [];
+  for (const screen of CRISP_SCREENS) {
+    await set_screen(screen);
+    const name = screen.width + 'x' + screen.height + ' at ' + screen.ratio;
+    await page.waitForFunction('Math.abs(window.devicePixelRatio - ' + screen.ratio + ') < 0.001 && ' +
+      'window.innerWidth === ' + screen.width, { timeout: LONG });
+    await sleep(200);
+    let fault = 'the picture never stood still';
+    for (let attempt = 0; attempt < 5; attempt++) {
+      const before = await game_pixels(page);
+      const shown = await canvas_on_screen(page);
+      const shot = png_pixels(await screenshot());
+      const after = await game_pixels(page);
+      if (JSON.stringify(before) !== JSON.stringify(after))
+        continue;
+      fault = crisp_fault(shot, shown, before);
+      break;
+    }
+    if (fault)
+      faults.push(name + ': ' + fault);
+  }
+  assert.deepStrictEqual(faults, [], 'every game pixel the same whole number of device pixels');
+}
+
 module.exports = {
   SITE, HOLD_MS, TAP_MS, LONG, WIDTH, HEIGHT, INTRO, TITLE, puppeteer, list_cases, serve, sleep, poll_until,
   hold_key, trace, canvas_pixels, game_pixels, bmp_enlarged, wait_for_game_picture, differing_pixels,
@@ -295,4 +437,5 @@ module.exports = {
   walk_on,
   sprint_to_result_and_title,
   expect_walk_on_trace,
+  png_pixels, crisp_fault, expect_crisp_everywhere,
 };

@@ -15,8 +15,9 @@ const {
   SITE, HOLD_MS, TAP_MS, LONG, WIDTH, HEIGHT, INTRO, TITLE, puppeteer, list_cases, serve, sleep, hold_key, trace,
   canvas_pixels, game_pixels, bmp_enlarged, wait_for_game_picture, differing_pixels, wait_for_picture, shows_title,
   mostly_black, go_to_title, expect_intro_picture, expect_esc_ends_game, walk_on, sprint_to_result_and_title,
-  expect_walk_on_trace,
+  expect_walk_on_trace, expect_crisp_everywhere,
 } = require('./web_lib');
+const { play_with_pad, FORBIDDING_HOST, play_where_pads_are_forbidden } = require('./pad_lib');
 
 const ZIP = process.env.TAPSPRINT_WEB_ZIP;         // the built .zip
 const CHROMIUM = process.env.TAPSPRINT_CHROMIUM || '/usr/bin/chromium';
@@ -245,11 +246,13 @@ function overlapping(a, b) {
 
 // A host's page on its own server (another origin than the game's): the game in a 640x480 iframe
 // at the top, text below it long enough to scroll.
-async function serve_host(game_url, iframe_attributes) {
+// after_html: the host's own links after the game (a link "Before" comes before it).
+async function serve_host(game_url, iframe_attributes, after_html) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tapsprint-host-'));
   fs.writeFileSync(path.join(folder, 'index.html'), '<!doctype html><html><head><meta charset="utf-8"><title>Games</title>' +
-    '</head><body style="margin:0"><iframe id="game" src="' + game_url + '" width="640" height="480" ' +
-    (iframe_attributes || '') + ' style="border:0;display:block"></iframe>' +
+    '</head><body style="margin:0">' + (after_html ? '<a id="before" href="#before">Before</a>' : '') +
+    '<iframe id="game" src="' + game_url + '" width="640" height="480" ' +
+    (iframe_attributes || '') + ' style="border:0;display:block"></iframe>' + (after_html || '') +
     '<p id="text" style="height:4000px">Other games below.</p></body></html>');
   const server = await serve(folder);
   return { url: server.url, close: function () { server.close(); fs.rmSync(folder, { recursive: true, force: true }); } };
@@ -488,46 +491,71 @@ const cases = {
   // same build-web.sh, so the script's build step is left out here.
   async play_web_script() {
     const script = path.join(__dirname, '..', '..', 'scripts', 'play-web.sh');
-    const port = await new Promise(function (resolve) {
-      const probe = http.createServer().listen(0, '127.0.0.1', function () {
-        const free = probe.address().port;
-        probe.close(function () { resolve(free); });
-      });
-    });
-    const environment = Object.assign({}, process.env, { TAPSPRINT_NO_BUILD: '1' });
-    delete environment.DISPLAY;
-    delete environment.WAYLAND_DISPLAY;
-    const server = spawn('bash', [script, path.dirname(SITE), '--port', String(port)],
-      { env: environment, stdio: ['ignore', 'pipe', 'pipe'] });
-    let output = '';
-    server.stdout.on('data', function (bytes) { output += bytes; });
-    server.stderr.on('data', function (bytes) { output += bytes; });
-    const ended = new Promise(function (resolve) { server.on('exit', function (code, signal) { resolve([code, signal]); }); });
-    try {
-      const until = Date.now() + LONG;
-      while (!/Tap Sprint is at (\S+)/.test(output)) {
-        assert.ok(Date.now() < until && server.exitCode === null, 'play-web.sh never said where: ' + output);
-        await sleep(100);
-      }
-      const url = output.match(/Tap Sprint is at (\S+)/)[1];
-      assert.strictEqual(url, 'http://127.0.0.1:' + port + '/');
-      const chromium = await launch();
-      try {
-        const page = await open_game(chromium.browser, url);
-        const type = await page.evaluate(function () {
-          return fetch('tapsprint.wasm').then(function (response) { return response.headers.get('Content-Type'); });
+    const free_port = function () {
+      return new Promise(function (resolve) {
+        const probe = http.createServer().listen(0, '127.0.0.1', function () {
+          const free = probe.address().port;
+          probe.close(function () { resolve(free); });
         });
-        assert.strictEqual(type, 'application/wasm');
-        await go_to_title(page);
-      } finally {
-        await chromium.close();
+      });
+    };
+    // The addresses listening on port, from the kernel's tables ('0100007F' is 127.0.0.1).
+    const listening_on = function (port) {
+      const found = [];
+      for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
+        if (!fs.existsSync(table))
+          continue;
+        for (const line of fs.readFileSync(table, 'utf8').split('\n').slice(1)) {
+          const fields = line.trim().split(/\s+/);
+          if (fields.length > 3 && fields[3] === '0A' && parseInt(fields[1].split(':')[1], 16) === port)
+            found.push(fields[1].split(':')[0]);
+        }
       }
-      server.kill('SIGINT');
-      assert.deepStrictEqual(await ended, [0, null], 'Ctrl+C stops it: ' + output);
-      assert.match(output, /Stopped serving/);
-    } finally {
-      if (server.exitCode === null)
-        server.kill('SIGKILL');
+      return found;
+    };
+    // Both spellings of the port; the first is played in a browser.
+    for (const [index, form] of [['--port', null], ['--port=', null]].entries()) {
+      const port = await free_port();
+      const args = form[0] === '--port' ? ['--port', String(port)] : ['--port=' + port];
+      const environment = Object.assign({}, process.env, { TAPSPRINT_NO_BUILD: '1' });
+      delete environment.DISPLAY;
+      delete environment.WAYLAND_DISPLAY;
+      const server = spawn('bash', [script, path.dirname(SITE)].concat(args),
+        { env: environment, stdio: ['ignore', 'pipe', 'pipe'] });
+      let output = '';
+      server.stdout.on('data', function (bytes) { output += bytes; });
+      server.stderr.on('data', function (bytes) { output += bytes; });
+      const ended = new Promise(function (resolve) { server.on('exit', function (code, signal) { resolve([code, signal]); }); });
+      try {
+        const until = Date.now() + LONG;
+        while (!/Tap Sprint is at (\S+)/.test(output)) {
+          assert.ok(Date.now() < until && server.exitCode === null, 'play-web.sh ' + args.join(' ') +
+            ' never said where: ' + output);
+          await sleep(100);
+        }
+        const url = output.match(/Tap Sprint is at (\S+)/)[1];
+        assert.strictEqual(url, 'http://127.0.0.1:' + port + '/', args.join(' '));
+        assert.deepStrictEqual(listening_on(port), ['0100007F'], 'it serves on 127.0.0.1 alone, as it says');
+        if (index === 0) {
+          const chromium = await launch();
+          try {
+            const page = await open_game(chromium.browser, url);
+            const type = await page.evaluate(function () {
+              return fetch('tapsprint.wasm').then(function (response) { return response.headers.get('Content-Type'); });
+            });
+            assert.strictEqual(type, 'application/wasm');
+            await go_to_title(page);
+          } finally {
+            await chromium.close();
+          }
+        }
+        server.kill('SIGINT');
+        assert.deepStrictEqual(await ended, [0, null], 'Ctrl+C stops it: ' + output);
+        assert.match(output, /Stopped serving/);
+      } finally {
+        if (server.exitCode === null)
+          server.kill('SIGKILL');
+      }
     }
   },
 
@@ -600,6 +628,9 @@ const cases = {
       { width: 640, height: 480, room: false },
       // A phone (the page loads again as one): the title, with its arrows.
       { width: 390, height: 844, ratio: 3, touch: true, room: true }, { width: 844, height: 390, ratio: 3, touch: true, room: true },
+      // A touch screen with room beside the picture for the controls, but for the arrows too only
+      // once the controls are made small.
+      { width: 645, height: 370, touch: true, room: true },
     ];
     await with_game(SITE, null, async function (page) {
       await go_to_title(page);
@@ -644,6 +675,151 @@ const cases = {
     });
   },
 
+  // Every game pixel is the same whole number of device pixels, with no blend, on phones, laptops
+  // and zoomed pages (web_lib's screens), as a screenshot of the window shows it.
+  async crisp_pixels() {
+    await with_game(SITE, null, async function (page) {
+      await expect_crisp_everywhere(page, function (screen) {
+        return page.setViewport({ width: screen.width, height: screen.height, deviceScaleFactor: screen.ratio });
+      }, async function () { return Buffer.from(await page.screenshot({ type: 'png' })); });
+    });
+  },
+
+  // A page the keyboard can use: Tab reaches the buttons; Enter and Space press the focused one and
+  // never reach the game; the focus ring shows at full strength; the key labelled M mutes whatever
+  // the layout (an AZERTY keyboard's M is where a QWERTY one has ';'); after Esc the focus is on
+  // "Play again", which Enter presses. Where the page has no other button shown the game takes Tab.
+  async keyboard_use() {
+    await with_game(SITE, null, async function (page) {
+      await go_to_title(page);
+      const focused = function () { return page.evaluate('document.activeElement && document.activeElement.id'); };
+      const state = function () {
+        return page.evaluate('[window.tapsprint.muted, document.getElementById("sound").getAttribute("aria-pressed"), ' +
+          'window.tapsprint.screen, window.tapsprint.output.length]');
+      };
+      assert.strictEqual(await focused(), 'game');
+      await page.keyboard.press('Tab');
+      assert.strictEqual(await focused(), 'fullscreen', 'Tab from the game reaches the first button');
+      await page.keyboard.press('Tab');
+      assert.strictEqual(await focused(), 'sound');
+      const ring = await page.evaluate(function () {
+        const button = document.getElementById('sound');
+        let opacity = 1;
+        for (let element = button; element; element = element.parentElement)
+          opacity *= Number(getComputedStyle(element).opacity);
+        const style = getComputedStyle(button);
+        return [style.outlineStyle, parseFloat(style.outlineWidth), opacity];
+      });
+      assert.ok(ring[0] !== 'none' && ring[1] >= 2 && ring[2] === 1, 'a focus ring at full opacity: ' + ring);
+      // Enter and Space press the button; the game sees neither (Space would start the walk-on).
+      await page.keyboard.down('Enter');
+      assert.strictEqual(await page.evaluate('window.tapsprint.key_down("Enter")'), false, 'the game sees no Enter');
+      await page.keyboard.up('Enter');
+      assert.deepStrictEqual(await state(), [true, 'true', 'title', 0], 'Enter on the sound button mutes');
+      await page.keyboard.down('Space');
+      await sleep(HOLD_MS);
+      assert.strictEqual(await page.evaluate('window.tapsprint.key_down("Space")'), false, 'the game sees no Space');
+      await page.keyboard.up('Space');
+      await sleep(1000);
+      assert.deepStrictEqual(await state(), [false, 'false', 'title', 0], 'Space on the sound button unmutes, no walk-on');
+      assert.strictEqual(await focused(), 'sound', 'the focus stays on the button the keyboard pressed');
+      // The key labelled M: on AZERTY it is the key QWERTY calls Semicolon; QWERTY's M there types ','.
+      const key = async function (code, text, keycode) {
+        for (const type of ['keyDown', 'keyUp'])
+          await page.session.send('Input.dispatchKeyEvent', { type: type, code: code, key: text,
+            text: type === 'keyDown' ? text : undefined, windowsVirtualKeyCode: keycode });
+      };
+      await key('Semicolon', 'm', 77);
+      assert.strictEqual((await state())[0], true, 'the key labelled M mutes');
+      await key('KeyM', ',', 188);
+      assert.strictEqual((await state())[0], true, 'a key labelled "," does not');
+      await key('Semicolon', 'm', 77);
+      assert.strictEqual((await state())[0], false);
+      // Back to the game, Esc ends it and the focus goes to "Play again"; Enter plays again.
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+      assert.strictEqual(await focused(), 'game', 'Shift+Tab goes back to the game');
+      await hold_key(page, 'Escape');
+      await page.waitForFunction('window.tapsprint.state === "ended"', { timeout: LONG });
+      assert.deepStrictEqual(await page.evaluate('[document.activeElement.id, document.activeElement.textContent]'),
+        ['panel-button', 'Play again'], 'after Esc the focus is on Play again');
+      assert.deepStrictEqual(await page.evaluate('[document.getElementById("panel").getAttribute("role"), ' +
+        'document.getElementById("panel").getAttribute("aria-live")]'), ['alert', 'assertive'], 'the panel is announced');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction('window.tapsprint && window.tapsprint.state === "running" && window.tapsprint.frames > 0',
+        { timeout: LONG });
+      // With no other button shown (a host that hides them), Tab stays the game's.
+      await page.evaluate(function () {
+        for (const id of ['fullscreen', 'sound'])
+          document.getElementById(id).hidden = true;
+        document.getElementById('game').focus();
+      });
+      await page.keyboard.down('Tab');
+      await page.waitForFunction('window.tapsprint.key_down("Tab")', { timeout: LONG });
+      await page.keyboard.up('Tab');
+      assert.strictEqual(await focused(), 'game', 'Tab stays in the game where there is nowhere else to go');
+    });
+  },
+
+  // Inside a host's page Tab goes through the game and on to the host's next link: the game never
+  // keeps it.
+  async keyboard_leaves_host() {
+    const game_server = await serve(SITE);
+    const host = await serve_host(game_server.url, '', '<a id="after" href="#after">After</a>');
+    const chromium = await launch();
+    try {
+      const page = await chromium.browser.newPage();
+      await page.goto(host.url);
+      let frame = null;
+      const until = Date.now() + LONG;
+      while (!(frame = page.frames().find(function (f) { return f.url().startsWith(game_server.url); }))) {
+        assert.ok(Date.now() < until, 'the game frame never loaded');
+        await sleep(100);
+      }
+      await frame.waitForFunction('window.tapsprint && window.tapsprint.frames > 0', { timeout: LONG });
+      await page.focus('#before');
+      const seen = [];
+      for (let i = 0; i < 5; i++) {
+        await page.keyboard.press('Tab');
+        const host_focus = await page.evaluate('document.activeElement.tagName === "IFRAME" ? "IFRAME" : document.activeElement.id');
+        seen.push(host_focus === 'IFRAME' ? 'game:' + await frame.evaluate('document.activeElement.id') : host_focus);
+        if (host_focus === 'after')
+          break;
+      }
+      assert.deepStrictEqual(seen, ['game:game', 'game:sound', 'after'], 'Tab through the game to the host');
+    } finally {
+      await chromium.close();
+      host.close();
+      game_server.close();
+    }
+  },
+
+  // axe-core (pinned in package-lock.json) finds nothing serious or critical on the title and on
+  // the end of the game: among its rules a viewport the player may zoom and landmarks around all.
+  async accessibility() {
+    const axe_source = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+    await with_game(SITE, null, async function (page) {
+      const check = async function (where) {
+        await page.addScriptTag({ content: axe_source });
+        const found = await page.evaluate(async function () {
+          const result = await window.axe.run(document);
+          return result.violations.map(function (v) { return { id: v.id, impact: v.impact, nodes: v.nodes.length }; });
+        });
+        const serious = found.filter(function (v) { return v.impact === 'serious' || v.impact === 'critical'; });
+        assert.deepStrictEqual(serious, [], where + ': ' + JSON.stringify(found));
+        for (const rule of ['meta-viewport', 'region'])
+          assert.ok(!found.some(function (v) { return v.id === rule; }), where + ': ' + rule + ' ' + JSON.stringify(found));
+      };
+      await go_to_title(page);
+      await check('the title');
+      await hold_key(page, 'Escape');
+      await page.waitForFunction('window.tapsprint.state === "ended"', { timeout: LONG });
+      await check('the end');
+    });
+  },
+
   // Full screen where the page can have it: the button says what it does, and Esc in full screen
   // only leaves full screen, the game playing on.
   async full_screen_and_esc() {
@@ -674,6 +850,30 @@ const cases = {
       // Outside full screen Esc ends the game as ever.
       await hold_key(page, 'Escape');
       await page.waitForFunction('window.tapsprint.state === "ended"', { timeout: LONG });
+    });
+  },
+
+  // Entering full screen lays the page out again: the button's longer label ("Leave full screen")
+  // no longer fits beside the picture at its size here, and must not end up over the picture.
+  async full_screen_layout() {
+    await with_game(SITE, null, async function (page) {
+      await page.setViewport({ width: 650, height: 380 });
+      await page.waitForFunction('window.innerWidth === 650', { timeout: LONG });
+      await go_to_title(page);
+      await page.click('#fullscreen');
+      await page.waitForFunction('document.getElementById("fullscreen").textContent === "Leave full screen"',
+        { timeout: LONG });
+      await sleep(300);
+      const shown = await page.evaluate(function () {
+        const box = function (element) {
+          const rect = element.getBoundingClientRect();
+          return { x: rect.x, y: rect.y, width: rect.width, height: rect.height };
+        };
+        return { canvas: box(document.getElementById('game')), controls: box(document.getElementById('controls')),
+          layout: window.tapsprint.layout };
+      });
+      assert.ok(!overlapping(shown.controls, shown.canvas), 'in full screen the controls lie over the picture: ' +
+        JSON.stringify(shown));
     });
   },
 
@@ -920,8 +1120,11 @@ const cases = {
       assert.deepStrictEqual([manifest.name, manifest.short_name, manifest.start_url, manifest.display,
         manifest.orientation], ['Tap Sprint', 'Tap Sprint', 'index.html', 'fullscreen', 'landscape']);
       assert.ok(manifest.theme_color && manifest.background_color && manifest.description);
-      const sizes = manifest.icons.map(function (icon) { return icon.sizes; }).sort();
+      const plain = manifest.icons.filter(function (icon) { return icon.purpose !== 'maskable'; });
+      const sizes = plain.map(function (icon) { return icon.sizes; }).sort();
       assert.deepStrictEqual(sizes, ['192x192', '512x512'], 'the sizes phones ask for');
+      const maskable = manifest.icons.filter(function (icon) { return icon.purpose === 'maskable'; });
+      assert.deepStrictEqual(maskable.map(function (icon) { return icon.sizes; }), ['512x512'], 'a maskable icon');
       const links = await page.evaluate(function () {
         return Array.from(document.querySelectorAll('link[rel~="icon"], link[rel="apple-touch-icon"]'),
           function (link) { return { src: link.getAttribute('href'), sizes: link.getAttribute('sizes') || '180x180' }; });
@@ -947,8 +1150,66 @@ const cases = {
           cells.push(seen.join(' '));
         }
         return cells;
-      }, manifest.icons.map(function (icon) { return icon.src; }).concat(['icons/tapsprint-32.png']));
+      }, plain.map(function (icon) { return icon.src; }).concat(['icons/tapsprint-32.png']));
       assert.strictEqual(new Set(icons).size, 1, 'every icon shows the same picture');
+      // The maskable one: opaque to its corners, the same picture in its middle 80 % (16 of 20 cells).
+      const masked = await page.evaluate(async function (source) {
+        const picture = await createImageBitmap(await (await fetch(source)).blob());
+        const canvas = new OffscreenCanvas(picture.width, picture.height);
+        const drawing = canvas.getContext('2d');
+        drawing.drawImage(picture, 0, 0);
+        const cell = picture.width / 20;
+        const seen = [];
+        for (let y = 1; y < 15; y++)
+          for (let x = 1; x < 15; x++)
+            seen.push(Array.from(drawing.getImageData(Math.floor((x + 2.5) * cell), Math.floor((y + 2.5) * cell), 1, 1).data).join());
+        const corners = [[0, 0], [picture.width - 1, 0], [0, picture.height - 1], [picture.width - 1, picture.height - 1]]
+          .map(function (at) { return drawing.getImageData(at[0], at[1], 1, 1).data[3]; });
+        return { cells: seen.join(' '), corners: corners };
+      }, maskable[0].src);
+      assert.deepStrictEqual(masked.corners, [255, 255, 255, 255], 'the maskable icon is opaque to its corners');
+      assert.strictEqual(masked.cells, icons[0], 'the maskable icon shows the same picture in its middle');
+    });
+  },
+
+  // Each copy of the game on a host is an app of its own: the app's id and scope are the page's
+  // own folder (here a sub-folder), not one name for the whole host.
+  async app_id_from_folder() {
+    const root = fs.mkdtempSync(path.join(os.tmpdir(), 'tapsprint-host-'));
+    fs.mkdirSync(path.join(root, 'games'));
+    fs.symlinkSync(SITE, path.join(root, 'games', 'sprint'));
+    try {
+      await with_game(root, { sub_path: 'games/sprint/' }, async function (page) {
+        const folder = new URL('/games/sprint/', page.url()).href;
+        const app = await page.session.send('Page.getAppId');
+        assert.ok(app.appId && app.appId.startsWith(folder), 'the app\'s id ' + app.appId + ' is inside ' + folder);
+        const manifest = await page.session.send('Page.getAppManifest');
+        assert.deepStrictEqual(manifest.errors, []);
+        const data = JSON.parse(manifest.data);
+        assert.strictEqual(new URL(data.scope, manifest.url).href, folder, 'the app\'s scope is the page\'s folder');
+      });
+    } finally {
+      fs.rmSync(root, { recursive: true, force: true });
+    }
+  },
+
+  // A mute in one tab of the game mutes its other open tabs, and the sound comes back in all alike.
+  async mute_across_tabs() {
+    await with_game(SITE, null, async function (first, browser) {
+      const second = await browser.newPage();
+      await second.goto(first.url());
+      await second.waitForFunction('window.tapsprint && window.tapsprint.frames > 0', { timeout: LONG });
+      const state = function (page) {
+        return page.evaluate('[window.tapsprint.muted, document.getElementById("sound").textContent]');
+      };
+      await first.bringToFront();
+      await hold_key(first, 'KeyM');
+      await second.waitForFunction('window.tapsprint.muted === true', { timeout: LONG });
+      assert.deepStrictEqual(await state(second), [true, 'Sound on'], 'the other tab is muted too');
+      await second.bringToFront();
+      await second.click('#sound');
+      await first.waitForFunction('window.tapsprint.muted === false', { timeout: LONG });
+      assert.deepStrictEqual(await state(first), [false, 'Sound off'], 'and unmuted alike');
     });
   },
 
@@ -976,11 +1237,38 @@ const cases = {
     }
   },
 
+  // A first visit fetches each file of the site once: the service worker keeps what the page has
+  // just fetched rather than asking the server again (a host without validators sends it all twice
+  // otherwise), and asks only for what the page never needed.
+  async first_visit_fetches_once() {
+    const log = [];
+    const server = await serve(SITE, { log: log });
+    const chromium = await launch();
+    try {
+      const page = await open_game(chromium.browser, server.url);
+      await kept_offline(page);
+      const twice = log.filter(function (name, i) { return log.indexOf(name) !== i; });
+      assert.deepStrictEqual(twice, [], 'files fetched twice on the first visit: ' + log.join(' '));
+      assert.ok(!(log.includes('/') && log.includes('/index.html')), 'the page fetched once: ' + log.join(' '));
+      assert.ok(log.includes('/tapsprint.wasm') && log.includes('/licences/TapSprint.txt'), log.join(' '));
+      // Offline, a shared link or the home screen's address with a query still plays.
+      server.close();
+      await go_offline(page);
+      await page.goto(server.url + 'index.html?from=home');
+      await page.waitForFunction('window.tapsprint && window.tapsprint.frames > 0', { timeout: LONG });
+    } finally {
+      await chromium.close();
+      server.close();
+    }
+  },
+
   // A new build at the same address: the next visit with a network keeps it in a cache of its own
   // name and deletes the old one; offline after that, the new build's intro is the one shown.
   async new_build_replaces_cache() {
     const folder = site_copy();
-    const server = await serve(folder);
+    // A host that lets the browser keep every file for an hour: the new build's cache must not be
+    // filled from the browser's copies of the old one.
+    const server = await serve(folder, { headers: { 'Cache-Control': 'max-age=3600' } });
     const chromium = await launch();
     try {
       const first = await open_game(chromium.browser, server.url);
@@ -1003,6 +1291,8 @@ const cases = {
       }, { timeout: LONG, polling: 200 }, old_cache);
       const new_cache = await second.evaluate(async function () { return (await caches.keys())[0]; });
       assert.match(new_cache, new RegExp('^tapsprint-' + version.replace(/\./g, '\\.') + '-[0-9a-f]{16}$'));
+      await second.waitForFunction('document.getElementById("note").textContent === "A new version is ready: reload"',
+        { timeout: LONG });
       await second.close();
       server.close();
       const third = await open_game(chromium.browser, server.url, { offline: true });
@@ -1061,6 +1351,154 @@ const cases = {
     });
   },
 
+  // A script of the page, or the program's glue, that cannot be had: the loading stops with a
+  // sentence naming it, which stays (the program is not started half-way). A missing music file:
+  // the game plays on in silence and the page says "music off" as the game words it.
+  async missing_files() {
+    const scripts = Array.from(fs.readFileSync(path.join(SITE, 'index.html'), 'utf8').matchAll(/<script src="([^"]+)"/g),
+      function (m) { return m[1]; }).filter(function (name) { return name !== 'site-files.js'; });
+    assert.ok(scripts.includes('tapsprint.js') && scripts.length >= 3, 'the page\'s scripts: ' + scripts);
+    const problems = [];
+    for (const script of scripts)
+      await with_game(SITE, { no_frame: true, refuse: [script] }, async function (page) {
+        const expected = 'Tap Sprint cannot start: ' + script + ' could not be loaded.\nCheck the connection, then reload the page.';
+        const shown = function () {
+          return page.evaluate('[document.getElementById("loading").hidden, document.getElementById("loading").innerText, ' +
+            'window.tapsprint ? window.tapsprint.frames : null]');
+        };
+        await page.waitForFunction('document.readyState === "complete"', { timeout: LONG });
+        await sleep(1500);
+        const seen = await shown();
+        if (seen[0] || seen[1] !== expected || seen[2])
+          problems.push(script + ': ' + JSON.stringify(seen));
+      });
+    assert.deepStrictEqual(problems, [], 'each missing script named on the page');
+    await with_game(SITE, { refuse: ['xm/bgmusic.xm'] }, async function (page) {
+      await go_to_title(page);
+      await page.waitForFunction('!document.getElementById("note").hidden', { timeout: LONG });
+      const note = await page.evaluate('document.getElementById("note").textContent');
+      assert.match(note, /^Music off: xm\/bgmusic\.xm /, 'the page says the music is off');
+      await hold_key(page, 'ArrowDown');
+      await wait_for_game_picture(page, function (rgb) { return !shows_title(rgb); }, 'the help panel, the game playing on');
+    });
+  },
+
+  // The program and the data files are all asked for at once, by the page itself (here without the
+  // page's preload links, as in a browser that has none): while the program is held back, every
+  // data file is already asked for.
+  async fetches_at_once() {
+    const folder = site_copy();
+    const index = path.join(folder, 'index.html');
+    fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace(/<link rel="preload"[^>]*>\n?/g, ''));
+    const server = await serve(folder);
+    const chromium = await launch();
+    try {
+      const page = await chromium.browser.newPage();
+      await page.setRequestInterception(true);
+      const asked = [];
+      let release = null;
+      const held = new Promise(function (resolve) { release = resolve; });
+      page.on('request', function (request) {
+        const name = new URL(request.url()).pathname.slice(1);
+        asked.push(name);
+        if (name === 'tapsprint.wasm')
+          held.then(function () { request.continue(); });
+        else
+          request.continue();
+      });
+      page.goto(server.url).catch(function () {});
+      const data = ['bmp/intro.bmp', 'bmp/title.bmp', 'bmp/background.bmp', 'bmp/spritesheet.bmp', 'xm/bgmusic.xm'];
+      const until = Date.now() + LONG;
+      while (!asked.includes('tapsprint.wasm') || !data.every(function (name) { return asked.includes(name); })) {
+        assert.ok(Date.now() < until, 'with the program held back, the page asked only for ' + asked.join(' '));
+        await sleep(100);
+      }
+      release();
+      await page.waitForFunction('window.tapsprint && window.tapsprint.frames > 0', { timeout: LONG });
+    } finally {
+      await chromium.close();
+      server.close();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  },
+
+  // The loading screen is laid out as the game will be: with the page's other scripts (all but the
+  // layout's, joined by the build) held back as on a slow link, the canvas and the buttons are where
+  // they stay once the game runs; the
+  // bar counts the scripts as well as the program and data, never goes back, and ends at 100 %.
+  async loading_screen() {
+    const server = await serve(SITE);
+    const chromium = await launch();
+    try {
+      const page = await chromium.browser.newPage();
+      await page.evaluateOnNewDocument(function () {
+        window.percentages_seen = [];
+        new MutationObserver(function () {
+          const seen = /(\d+) %/.exec(document.getElementById('loading').textContent);
+          if (seen)
+            window.percentages_seen.push(Number(seen[1]));
+        }).observe(document, { subtree: true, childList: true, characterData: true });
+      });
+      await page.setRequestInterception(true);
+      let release = null;
+      const held = new Promise(function (resolve) { release = resolve; });
+      page.on('request', function (request) {
+        if (request.url().endsWith('/page-scripts.js'))
+          held.then(function () { request.continue(); });
+        else
+          request.continue();
+      });
+      page.goto(server.url).catch(function () {});
+      await page.waitForFunction('document.getElementById("sound") !== null && document.body.className !== ""',
+        { timeout: LONG });
+      await sleep(500);
+      const where = function () {
+        return page.evaluate(function () {
+          const box = function (id) {
+            const rect = document.getElementById(id).getBoundingClientRect();
+            return [rect.x, rect.y, rect.width, rect.height].map(Math.round);
+          };
+          return { canvas: box('game'), sound: box('sound') };
+        });
+      };
+      const loading = await where();
+      release();
+      await page.waitForFunction('window.tapsprint && window.tapsprint.frames > 0', { timeout: LONG });
+      assert.deepStrictEqual(loading, await where(), 'the loading screen laid out as the game is');
+      const counted = await page.evaluate('[window.tapsprint.loaded_bytes, window.tapsprint.total_bytes, window.percentages_seen]');
+      const sizes = {};
+      for (const name of ['tapsprint.js', 'page-scripts.js', 'layout.js', 'tapsprint.wasm', 'bmp/intro.bmp'])
+        sizes[name] = fs.statSync(path.join(SITE, name)).size;
+      assert.ok(counted[1] > sizes['tapsprint.js'] + sizes['page-scripts.js'] + sizes['layout.js'] +
+        sizes['tapsprint.wasm'] + sizes['bmp/intro.bmp'], 'the bar counts the scripts too: ' + counted.slice(0, 2));
+      assert.strictEqual(counted[0], counted[1], 'everything counted has come');
+      const seen = counted[2];
+      assert.ok(seen.length > 0 && seen[seen.length - 1] === 100, 'the bar ends at 100 %: ' + seen);
+      assert.ok(seen.every(function (value, i) { return i === 0 || value >= seen[i - 1]; }), 'never back: ' + seen);
+    } finally {
+      await chromium.close();
+      server.close();
+    }
+  },
+
+  // A canvas the browser drops and gives back blank (contextlost, contextrestored) on a still
+  // screen, where the game draws nothing new: the page puts the picture back by itself.
+  async canvas_restored() {
+    await with_game(SITE, null, async function (page) {
+      await go_to_title(page);
+      await sleep(500);
+      const frames = await page.evaluate(function () {
+        const canvas = document.getElementById('game');
+        canvas.dispatchEvent(new Event('contextlost'));
+        canvas.getContext('2d').reset();
+        canvas.dispatchEvent(new Event('contextrestored'));
+        return window.tapsprint.frames;
+      });
+      await wait_for_game_picture(page, shows_title, 'the title again on the restored canvas');
+      assert.ok(await page.evaluate('window.tapsprint.frames') >= frames);
+    });
+  },
+
   // A still picture is put on the canvas once; when it changes after a long still time (the title's
   // selection moving), the change is on the canvas by the end of the same display refresh. At
   // every yield of the game the canvas shows exactly what Allegro's screen holds.
@@ -1068,7 +1506,7 @@ const cases = {
     await with_game(SITE, null, async function (page) {
       await go_to_title(page);
       await page.evaluate(function () {
-        const screen = tapsprint_contract.program.display_screen();
+        const screen = tapsprint_parts.contract.program.display_screen();
         const drawing = document.getElementById('game').getContext('2d');
         const wait = Module.page.waitForFrame;
         window.frame_check = { yields: 0, differing: 0 };
@@ -1104,6 +1542,26 @@ const cases = {
 
   // The M key and the sound button each silence what leaves the page, while the music plays on
   // underneath, and bring it back.
+  // The game played with a pad, from the intro to Back (in full screen Back only leaves it).
+  async pad_race() {
+    await with_game(SITE, null, async function (page) {
+      await play_with_pad(page, async function () {
+        await page.click('#fullscreen');
+        await page.waitForFunction('document.fullscreenElement !== null', { timeout: LONG });
+        return true;
+      });
+      assert.deepStrictEqual(page.problems, [], 'the page said nothing wrong');
+    });
+  },
+
+  // A host that forbids pads: the keys play on and the console stays quiet.
+  async pad_forbidden_by_host() {
+    await with_game(SITE, FORBIDDING_HOST, async function (page) {
+      assert.strictEqual(await play_where_pads_are_forbidden(page), true, 'chromium forbids pads as the host asks');
+      assert.deepStrictEqual(page.problems, [], 'the page said nothing wrong');
+    });
+  },
+
   async mute_by_key_and_button() {
     await with_game(SITE, null, async function (page) {
       await go_to_title(page);

@@ -1,4 +1,4 @@
-// assetgen ASSETS_DIR OUT_DIR: writes the game's pictures and music (formats/data_files.h) under OUT_DIR.
+// assetgen ASSETS_DIR OUT_DIR: writes the game's pictures and music (formats/data_files.h), the icons and the window's icon under OUT_DIR.
 #include "assetgen.h"
 
 #include <cstdio>

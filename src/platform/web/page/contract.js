@@ -1,8 +1,9 @@
 // Everything the page and the program say to each other, as page_contract.h names it: the page's
 // calls into the program (the only place their exported names appear) and the calls it must answer.
+// takes nothing; gives contract
 'use strict';
 
-window.tapsprint_contract = (function () {
+(function (parts) {
   const KEY_CODE_SIZE = 32;  // WEB_KEY_CODE_SIZE: a key name's bytes, its ending zero among them
 
   // The page calls the program: each of page_contract.h's exports, by the name the page uses.
@@ -38,6 +39,6 @@ window.tapsprint_contract = (function () {
     return calls;
   }
 
-  return Object.freeze({ KEY_CODE_SIZE: KEY_CODE_SIZE, program: program, page_calls: page_calls,
+  parts.contract = Object.freeze({ KEY_CODE_SIZE: KEY_CODE_SIZE, program: program, page_calls: page_calls,
     write_key_name: write_key_name, page_answers: page_answers });
-}());
+}(window.tapsprint_parts = window.tapsprint_parts || {}));

@@ -1,52 +1,65 @@
-// Tap Sprint's web page: the player's input (keys, pointers, the title's touch arrows), the page's
-// own controls, where the canvas and the controls go, full screen, and the keys inside a host's page.
+// Tap Sprint's web page: the player's input to the game (keys, pointers, the title's touch arrows),
+// Esc in full screen, and the keys inside a host's page; where things go is layout.js.
+// takes contract, game, layout, sound_controls; gives input
 'use strict';
 
-window.tapsprint_input = (function () {
-  const GAME_WIDTH = window.tapsprint_site.picture.width;  // the game's picture (site-files.js)
-  const GAME_HEIGHT = window.tapsprint_site.picture.height;
-  const MARGIN = 8;          // between the window's edge, the controls and the picture, in CSS pixels
-  const ARROW_SIZE = 48;     // each touch arrow's side (page.css)
+(function (parts) {
+  const { contract, game, layout, sound_controls } = parts;
+
   // Keys the browser would otherwise use to scroll or move the focus.
   const PAGE_KEYS = new Set(['Space', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown',
     'Home', 'End', 'Tab', 'Enter', 'Backspace', 'Escape']);
 
   const canvas = document.getElementById('game');
   const stage = document.getElementById('stage');
-  const controls = document.getElementById('controls');
-  const fullscreen_button = document.getElementById('fullscreen');
   const arrows = document.getElementById('arrows');
+  const start_sound = sound_controls.start_sound;
 
-  let game = { state: 'loading' };
-  let start_sound = function () {};
-  let screen = null;              // the screen the game runs: intro, title or race
-  let touch_seen = false;
   const pointers_down = new Set();  // pointer ids on the game, each holding Space
-
-  function is_touch_screen() {
-    return touch_seen || (window.matchMedia !== undefined &&
-      (window.matchMedia('(pointer: coarse)').matches || window.matchMedia('(any-pointer: coarse)').matches));
-  }
 
   // --- Keys to the game ---
   function send_key(code, ascii, down) {
     if (game.state !== 'running')
       return false;
     // The key's name goes through memory: a call that passes strings would wait for the game's yield.
-    tapsprint_contract.write_key_name(code);
-    return tapsprint_contract.program.key_event(ascii, down ? 1 : 0) !== 0;
+    contract.write_key_name(code);
+    return contract.program.key_event(ascii, down ? 1 : 0) !== 0;
   }
 
   function release_all_keys() {
     pointers_down.clear();
     if (game.state === 'running')
-      tapsprint_contract.program.release_all_keys();
+      contract.program.release_all_keys();
+  }
+
+  // Tab moves the focus among the page's buttons and out of the page, as on any page; the game
+  // takes it only where there is nowhere else for it to go: no other button shown, no host's page
+  // around this one.
+  function game_takes_tab() {
+    if (window.top !== window.self)
+      return false;
+    for (const element of document.querySelectorAll('button, a[href], input, select, textarea, [tabindex]'))
+      if (element !== canvas && !element.disabled && element.tabIndex >= 0 && element.getClientRects().length > 0)
+        return false;
+    return true;
+  }
+
+  // Enter and Space on a focused button of the page press that button, not the game's keys.
+  function pressing_page_control(event) {
+    const target = event.target;
+    return (event.code === 'Enter' || event.code === 'NumpadEnter' || event.code === 'Space') &&
+      target instanceof Element && target !== canvas && target.closest('button, a[href]') !== null;
+  }
+
+  // Keys the page leaves to the browser: the game neither takes them nor sees them go down.
+  function page_key(event) {
+    return (event.code === 'Tab' && !game_takes_tab()) || pressing_page_control(event);
   }
 
   // In full screen Esc only leaves full screen, as in every browser game; outside it ends the game.
   window.addEventListener('keydown', function (event) {
     start_sound();
-    if (event.ctrlKey || event.metaKey)
+    if (event.ctrlKey || event.metaKey || page_key(event))
       return;
     if (event.code === 'Escape' && document.fullscreenElement) {
       if (event.cancelable)
@@ -59,8 +72,9 @@ window.tapsprint_input = (function () {
     if (!event.repeat)
       send_key(event.code, event.key.length === 1 ? event.key.charCodeAt(0) & 0xff : 0, true);
   });
+  // A key let go always reaches the game, which forgets a release of a key it never had down.
   window.addEventListener('keyup', function (event) {
-    if (PAGE_KEYS.has(event.code) && event.cancelable)
+    if (!page_key(event) && PAGE_KEYS.has(event.code) && event.cancelable)
       event.preventDefault();
     send_key(event.code, 0, false);
   });
@@ -82,10 +96,7 @@ window.tapsprint_input = (function () {
     // Inside a host's page this takes the keys from it, without scrolling the host.
     canvas.focus({ preventScroll: true });
     start_sound();
-    if (event.pointerType === 'touch' && !touch_seen) {
-      touch_seen = true;
-      show_arrows();
-    }
+    layout.pointer_down(event.pointerType);
     if (pointers_down.has(event.pointerId))
       return;
     if (pointers_down.size > 0)
@@ -95,7 +106,11 @@ window.tapsprint_input = (function () {
     if (event.pointerType !== 'touch' && stage.setPointerCapture && event.isTrusted)
       stage.setPointerCapture(event.pointerId);
   });
+  // Firefox lets a page start its sound only once a finger lifts (a touch's pointerdown gives no
+  // permission there): the sound is asked for again as the first finger goes up.
   function pointer_up(event) {
+    if (event.type === 'pointerup')
+      start_sound();
     if (!pointers_down.delete(event.pointerId))
       return;
     if (event.cancelable)
@@ -123,132 +138,11 @@ window.tapsprint_input = (function () {
       button.addEventListener(type, function (event) {
         if (event.cancelable)
           event.preventDefault();
+        if (type === 'pointerup')
+          start_sound();
         send_key(code, 0, false);
       });
   }
 
-  // Shown only on touch screens, and only while the title runs.
-  function show_arrows() {
-    const shown = is_touch_screen() && screen === 'title' && game.state === 'running';
-    if (arrows.hidden === shown) {
-      arrows.hidden = !shown;
-      layout();
-    }
-  }
-
-  function screen_started(name) {
-    screen = name;
-    game.screen = name;
-    show_arrows();
-  }
-
-  // --- Full screen, where the page may have it ---
-  function full_screen_label() {
-    fullscreen_button.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
-  }
-  fullscreen_button.hidden = !document.fullscreenEnabled;
-  fullscreen_button.addEventListener('click', function () {
-    if (document.fullscreenElement) {
-      document.exitFullscreen().catch(function () {});
-    } else {
-      document.documentElement.requestFullscreen().then(function () {
-        // A phone turns to landscape where the browser allows it.
-        if (is_touch_screen() && screen_orientation_lockable())
-          return window.screen.orientation.lock('landscape');
-      }).catch(function () {});
-    }
-    canvas.focus();
-  });
-  function screen_orientation_lockable() {
-    return window.screen.orientation !== undefined && typeof window.screen.orientation.lock === 'function';
-  }
-  document.addEventListener('fullscreenchange', function () {
-    full_screen_label();
-    layout();
-  });
-
-  // --- Where things go ---
-  // The canvas is the largest whole multiple of 80x60 in device pixels that fits the window. The
-  // controls go beside the picture (top right, the arrows bottom left) where the window leaves
-  // room, else below it, else small over the bottom corners, which the title's words and the
-  // race's runner never use.
-  function layout() {
-    const ratio = window.devicePixelRatio || 1;
-    const window_width = document.documentElement.clientWidth || window.innerWidth;
-    const window_height = document.documentElement.clientHeight || window.innerHeight;
-    const scale = Math.max(1, Math.floor(Math.min(window_width * ratio / GAME_WIDTH,
-      window_height * ratio / GAME_HEIGHT)));
-    const width = GAME_WIDTH * scale / ratio;
-    const height = GAME_HEIGHT * scale / ratio;
-    canvas.style.width = width + 'px';
-    canvas.style.height = height + 'px';
-
-    // Room for the arrows is kept on every touch screen, so the picture stays put when they come.
-    const touch = is_touch_screen();
-    const arrows_width = touch ? ARROW_SIZE + 2 * MARGIN : 0;
-    const arrows_row_height = touch ? ARROW_SIZE + 2 * MARGIN : 0;
-    const free_width = window_width - width;
-    const free_height = window_height - height;
-    let left = free_width / 2;
-    let top = free_height / 2;
-    let place = null;
-    // Beside or below at their size, else beside or below made small, else small over the corners.
-    for (const [where, small] of [['beside', false], ['below', false], ['beside', true], ['below', true]]) {
-      place_controls(where, small);
-      const box = controls.getBoundingClientRect();
-      const controls_width = box.width > 0 ? box.width + 2 * MARGIN : 0;
-      const controls_height = box.height > 0 ? box.height + 2 * MARGIN : 0;
-      if (where === 'beside' && free_width >= controls_width + arrows_width) {
-        left = arrows_width + (free_width - controls_width - arrows_width) / 2;
-      } else if (where === 'below' && free_height >= Math.max(controls_height, arrows_row_height)) {
-        top = (free_height - Math.max(controls_height, arrows_row_height)) / 2;
-      } else {
-        continue;
-      }
-      place = where;
-      break;
-    }
-    if (place === null) {
-      place = 'over';
-      place_controls(place, true);
-    }
-    canvas.style.left = Math.floor(left) + 'px';
-    canvas.style.top = Math.floor(top) + 'px';
-    game.layout = place;
-  }
-  function place_controls(where, small) {
-    const classes = document.body.classList;
-    classes.remove('controls-beside', 'controls-below', 'controls-over');
-    classes.add('controls-' + where);
-    classes.toggle('controls-small', small);
-  }
-  // A window that changes may be a touch screen now (a tablet's keyboard taken off).
-  function window_changed() {
-    show_arrows();
-    layout();
-  }
-  window.addEventListener('resize', window_changed);
-  if (window.visualViewport)
-    window.visualViewport.addEventListener('resize', window_changed);
-
-  // Called once by page.js with the page's record of the game and its sound's start.
-  function attach(record, sound_start) {
-    game = record;
-    start_sound = sound_start;
-    game.screen = screen;
-    // For the tests: whether the game sees a key down now, and how many key events wait for it.
-    game.key_down = function (code) {
-      if (game.state !== 'running')
-        return false;
-      tapsprint_contract.write_key_name(code);
-      return tapsprint_contract.program.key_is_down() !== 0;
-    };
-    game.keys_waiting = function () {
-      return game.state === 'running' ? tapsprint_contract.program.key_events_waiting() : 0;
-    };
-    full_screen_label();
-    layout();
-  }
-
-  return { attach: attach, screen_started: screen_started, show_arrows: show_arrows, layout: layout };
-}());
+  parts.input = Object.freeze({ release_all_keys: release_all_keys, send_key: send_key });
+}(window.tapsprint_parts = window.tapsprint_parts || {}));

@@ -1,8 +1,9 @@
 // Tap Sprint's sound output: the game's mixer, run on the page's thread, feeds an AudioWorklet through
 // a small ring (a ScriptProcessorNode only where the browser has no worklets); a mute, and the loudness.
+// takes nothing; gives sound
 'use strict';
 
-window.tapsprint_sound = (function () {
+(function (parts) {
   const LEAD_SECONDS = 0.15;   // how much mixed sound the page keeps ahead of the output
   const MUTED_KEY = 'tapsprint-muted';
   const MUSIC_RATE = 22050;    // the music's own rate is 22000 Hz; 22050 is a rate every browser takes
@@ -149,7 +150,7 @@ window.tapsprint_sound = (function () {
     return Math.sqrt(sum / samples.length);
   }
 
-  return {
+  parts.sound = Object.freeze({
     open: open,
     close: close,
     resume: resume,
@@ -161,5 +162,5 @@ window.tapsprint_sound = (function () {
     // How the output runs: none, starting, worklet or processor; and the worklet's dry runs.
     kind: function () { return output ? output.kind : 'none'; },
     dry_runs: function () { return output ? output.dry_runs : 0; },
-  };
-}());
+  });
+}(window.tapsprint_parts = window.tapsprint_parts || {}));

@@ -1,14 +1,9 @@
 // The race rules: the scripted walk-on, the Space-driven sprint and the result display.
-#include "screens/race.h"
-
-#include "platform/platform.h"
-#include "screens/screens.h"
+#include "rules/race_rules.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
-
-RaceState race_state;
 
 // The walk-on's cues, in walk-on ticks: each stage runs from its FIRST to its LAST tick.
 constexpr int RUNNER_WALK_IN_END = 269;        // the runner walks in from the first tick to this one
@@ -30,7 +25,7 @@ constexpr int STARTER_WALK_CYCLE_LENGTH = 4;   // companion_frames 0-3
 constexpr int STARTER_PISTOL_RAISED = 4;       // companion_frames index
 constexpr int STARTER_FIRING = 5;
 
-constexpr int RESULT_SET_POSE_AFTER = 4 * TICKS_PER_SECOND;  // the runner stands in the set pose from tick 121
+constexpr int RESULT_SET_POSE_AFTER = 4 * TICKS_PER_SECOND;  // the runner stands in the set pose from tick 121  // the runner stands in the set pose from tick 121
 constexpr float PRESS_BOOST = 0.025f;          // acceleration one fresh press adds
 constexpr float START_SPEED = 0.1f;            // a press from (nearly) standing gets going at once
 constexpr float DECAY = 0.01f;                 // what boost and speed lose every tick
@@ -47,19 +42,18 @@ std::string race_time_text(float race_ticks)
     return text;
 }
 
-// Every field back to the start of a race, except the two that carry over between races.
-static void race_enter()
+void enter_race(RaceState& race)
 {
-    const int kept_whole_distance = race_state.last_whole_distance;
-    const int kept_step_divider = race_state.step_divider;
-    race_state = RaceState{};
-    race_state.last_whole_distance = kept_whole_distance;
-    race_state.step_divider = kept_step_divider;
+    const int kept_whole_distance = race.last_whole_distance;
+    const int kept_step_divider = race.step_divider;
+    race = RaceState{};
+    race.last_whole_distance = kept_whole_distance;
+    race.step_divider = kept_step_divider;
 }
 
-static bool race_is_finished()
+bool race_is_over(const RaceState& race)
 {
-    return quit_requested || race_state.race_over;
+    return race.race_over;
 }
 
 static void step_runner(Actor& runner)
@@ -69,10 +63,10 @@ static void step_runner(Actor& runner)
 
 // One tick of the walk-on script: the runner and the starter walk in, the starter
 // raises and fires the pistol, the runner steps up to the line and crouches.
-static void walk_on_tick(RaceState& race)
+static void walk_on_tick(RaceState& race, RaceEffects& effects)
 {
     race.phase_ticks++;
-    write_output_line(std::to_string(race.phase_ticks));
+    effects.trace_line = std::to_string(race.phase_ticks);
 
     const int t = race.phase_ticks;
     if (t <= RUNNER_WALK_IN_END) {
@@ -106,10 +100,10 @@ static void walk_on_tick(RaceState& race)
 }
 
 // One tick of the sprint: decay, a fresh press, movement, the finish and the run cycle.
-static void running_tick(RaceState& race)
+static void running_tick(RaceState& race, bool space)
 {
     race.boost = std::max(race.boost - DECAY, 0.0f);
-    if (key[KEY_SPACE]) {
+    if (space) {
         if (!race.space_latch) {
             race.boost = race.boost + PRESS_BOOST;
             race.speed = std::max(race.speed, START_SPEED);
@@ -139,31 +133,30 @@ static void running_tick(RaceState& race)
     race.race_ticks = race.race_ticks + 1.0f;
 }
 
-static void result_tick(RaceState& race)
+static void result_tick(RaceState& race, bool space)
 {
     race.phase_ticks++;
     if (race.phase_ticks > RESULT_SET_POSE_AFTER)
         race.runner.frame = SET_POSE;
-    if (race.phase_ticks > RESULT_SPACE_DELAY && key[KEY_SPACE])
+    if (race.phase_ticks > RESULT_SPACE_DELAY && space)
         race.race_over = true;
 }
 
-static void race_tick()
+RaceEffects tick_race(RaceState& race, const TickInput& input)
 {
-    RaceState& race = race_state;
+    RaceEffects effects;
     if (race.phase == RacePhase::pre_race && race.phase_ticks > WALK_ON_TICKS)
         race.phase = RacePhase::running;
     switch (race.phase) {
     case RacePhase::pre_race:
-        walk_on_tick(race);
+        walk_on_tick(race, effects);
         break;
     case RacePhase::running:
-        running_tick(race);
+        running_tick(race, input.space);
         break;
     case RacePhase::finished:
-        result_tick(race);
+        result_tick(race, input.space);
         break;
     }
+    return effects;
 }
-
-const Screen race_screen = {race_enter, race_is_finished, race_tick, race_draw};

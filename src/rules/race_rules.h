@@ -1,6 +1,7 @@
-// The race: its phases, its figures and the one record its rules and its drawing share.
+// The race's rules: its phases, its figures, its state and what one tick does to it; the C++ library alone.
 #pragma once
 
+#include "core/tick_input.h"
 #include "formats/layout.h"  // RACE_LENGTH: the race is as long as the background's track
 
 #include <string>
@@ -44,10 +45,19 @@ struct RaceState {
     int step_divider = 0;         // 0 to 5, paces the runner's last walk-on steps; kept from race to race
 };
 
-extern RaceState race_state;  // the race now running (or last run), read by the rules and the drawing
+// What a race tick asks of the game around the rules.
+struct RaceEffects {
+    std::string trace_line;  // a line for standard output, at once ("" for none): the walk-on's tick count
+};
+
+// The start of a race: every field as a new race has it, but the two kept from race to race.
+void enter_race(RaceState& race);
+
+// One tick of the race with what the player does in it: the walk-on, the sprint or the result.
+RaceEffects tick_race(RaceState& race, const TickInput& input);
+
+// The race's own end: the player has left the result display.
+bool race_is_over(const RaceState& race);
 
 // The race time as the game shows it: race_ticks / 60 in a stream's default float format.
 std::string race_time_text(float race_ticks);
-
-// Draws race_state into back_buffer: the race screen's draw operation.
-void race_draw();

@@ -1,7 +1,5 @@
-// The race rules tick by tick: the walk-on script, the sprint and the result display.
-#include "headless.h"
-#include "screens/race.h"
-#include "screens/screens.h"
+// The race rules tick by tick: the walk-on script, the sprint and the result display, fed input records.
+#include "rules/race_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -16,33 +14,39 @@
 
 namespace {
 
+RaceState race_state;  // the race under test, as the game's first race starts it
+std::string trace;     // the trace lines its ticks asked for, each with its line break
+
+void tick(const TickInput& input)
+{
+    const RaceEffects effects = tick_race(race_state, input);
+    if (!effects.trace_line.empty())
+        trace += effects.trace_line + "\n";
+}
+
 class RaceRules : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        start_headless_allegro();
-        release_all_keys();
-        quit_requested = false;
         race_state.last_whole_distance = 0;
         race_state.step_divider = 0;
-        race_screen.enter();
+        enter_race(race_state);
+        trace.clear();
     }
-    void TearDown() override { release_all_keys(); }
 
-    // Runs the whole walk-on (its trace is swallowed) so the next tick is running tick 1.
+    // Runs the whole walk-on so the next tick is running tick 1.
     static void skip_walk_on()
     {
-        ::testing::internal::CaptureStdout();
         for (int i = 0; i < 721; i++)
-            race_screen.tick();
-        ::testing::internal::GetCapturedStdout();
+            tick(TickInput{});
         ASSERT_EQ(race_state.phase, RacePhase::pre_race);
     }
 
     static void tick_with_space(bool down)
     {
-        key[KEY_SPACE] = down ? 1 : 0;
-        race_screen.tick();
+        TickInput input;
+        input.space = down;
+        tick(input);
     }
 
     // Plays running ticks with Space down on ticks where pressed(t) is true, until the finish
@@ -284,7 +288,7 @@ TEST_F(RaceRules, ResultDisplayPosesAndTheSpaceThatEndsIt)
         EXPECT_EQ(race_state.phase_ticks, step.phase_ticks);
         EXPECT_EQ(race_state.runner.frame, step.runner_frame);
         EXPECT_EQ(race_state.race_over, step.race_over);
-        EXPECT_EQ(race_screen.is_finished(), step.race_over);
+        EXPECT_EQ(race_is_over(race_state), step.race_over);
     }
     EXPECT_EQ(race_state.distance, 465.0f);
 }
@@ -319,10 +323,9 @@ TEST_F(RaceRules, WalkOnScriptAtTheTicksWhereSomethingChanges)
         {440, 27, 2, 38, 4},   {441, 27, 2, 38, 5},   {547, 27, 2, 38, 5},   {548, 28, 3, 38, 5},
         {608, 38, 5, 38, 5},   {650, 38, 5, 38, 5},   {651, 38, 9, -100, 5}, {721, 38, 9, -100, 5},
     };
-    ::testing::internal::CaptureStdout();
     std::size_t next = 0;
     for (int t = 1; t <= 721; t++) {
-        race_screen.tick();
+        tick(TickInput{});
         EXPECT_LE(race_state.runner.x, RUNNER_SCREEN_X);
         if (next < moments.size() && moments[next].tick == t) {
             const WalkOnMoment& m = moments[next++];
@@ -334,14 +337,15 @@ TEST_F(RaceRules, WalkOnScriptAtTheTicksWhereSomethingChanges)
             EXPECT_EQ(race_state.companion.frame, m.companion_frame);
         }
     }
-    const std::string trace = ::testing::internal::GetCapturedStdout();
     std::ostringstream expected;
     for (int t = 1; t <= 721; t++)
         expected << t << "\n";
     EXPECT_EQ(trace, expected.str());
     EXPECT_EQ(race_state.phase, RacePhase::pre_race);
-    key[KEY_SPACE] = 1;
-    race_screen.tick();
+    TickInput space;
+    space.space = true;
+    tick(space);
+    EXPECT_EQ(trace, expected.str()) << "a running tick adds nothing to the trace";
     EXPECT_EQ(race_state.phase, RacePhase::running);
     EXPECT_EQ(race_state.race_ticks, 1.0f);
 }
@@ -349,20 +353,18 @@ TEST_F(RaceRules, WalkOnScriptAtTheTicksWhereSomethingChanges)
 TEST_F(RaceRules, RunnerReachesTheLineByTick608InTheFirstRaceAndEarlierLater)
 {
     auto tick_reaching_line = []() {
-        ::testing::internal::CaptureStdout();
         int reached = 0;
         for (int t = 1; t <= 721; t++) {
-            race_screen.tick();
+            tick(TickInput{});
             if (!reached && race_state.runner.x == RUNNER_SCREEN_X)
                 reached = t;
         }
-        ::testing::internal::GetCapturedStdout();
         return reached;
     };
     EXPECT_EQ(tick_reaching_line(), 608);
     for (int divider = 0; divider < 6; divider++) {
         race_state.step_divider = divider;
-        race_screen.enter();
+        enter_race(race_state);
         const int reached = tick_reaching_line();
         SCOPED_TRACE("step_divider " + std::to_string(divider));
         EXPECT_GE(reached, 603);
@@ -378,7 +380,7 @@ TEST_F(RaceRules, EnterResetsEverythingButTheTwoCarriedFields)
     race_state.race_over = true;
     const int whole = race_state.last_whole_distance;
     const int divider = race_state.step_divider;
-    race_screen.enter();
+    enter_race(race_state);
     const RaceState& r = race_state;
     EXPECT_EQ(r.phase, RacePhase::pre_race);
     EXPECT_EQ(r.phase_ticks, 0);
@@ -403,64 +405,13 @@ TEST_F(RaceRules, SecondRaceAdvancesTheRunCycleOnItsFirstRunningTick)
 {
     skip_walk_on();
     ASSERT_EQ(run_until_finished([](int t) { return t % 2 == 0; }), 101);
-    race_screen.enter();
+    enter_race(race_state);
     skip_walk_on();
     tick_with_space(false);
     EXPECT_EQ(race_state.distance, 0.0f);
     EXPECT_EQ(race_state.run_frame, 1);
     EXPECT_EQ(race_state.frame_hold, 30);
     EXPECT_EQ(race_state.last_whole_distance, 0);
-}
-
-// Brings a freshly entered race to a point of one of its phases.
-struct RacePoint {
-    const char* name;
-    std::function<void()> reach;
-    RacePhase phase;
-};
-
-TEST_F(RaceRules, QuitFinishesTheRaceInAnyPhase)
-{
-    const auto walk_on_ticks = [](int n) {
-        ::testing::internal::CaptureStdout();
-        for (int i = 0; i < n; i++)
-            race_screen.tick();
-        ::testing::internal::GetCapturedStdout();
-    };
-    const auto sprint_to_finish = [] {
-        skip_walk_on();
-        ASSERT_GT(run_until_finished([](int t) { return t % 2 == 1; }), 0);
-    };
-    const std::vector<RacePoint> points = {
-        {"walk-on, first tick", [] {}, RacePhase::pre_race},
-        {"walk-on, halfway", [&] { walk_on_ticks(360); }, RacePhase::pre_race},
-        {"walk-on, last tick", [] { skip_walk_on(); }, RacePhase::pre_race},
-        {"running, mid-race",
-         [] {
-             skip_walk_on();
-             run_until_finished([](int t) { return t % 2 == 1; }, 60);
-         },
-         RacePhase::running},
-        {"result, just finished", sprint_to_finish, RacePhase::finished},
-        {"result, accepting Space",
-         [&] {
-             sprint_to_finish();
-             for (int i = 0; i < RESULT_SPACE_DELAY + 5; i++)
-                 tick_with_space(false);
-         },
-         RacePhase::finished},
-    };
-    for (const RacePoint& point : points) {
-        SCOPED_TRACE(point.name);
-        quit_requested = false;
-        race_screen.enter();
-        point.reach();
-        ASSERT_EQ(race_state.phase, point.phase);
-        EXPECT_FALSE(race_screen.is_finished()) << "the race ends by itself here";
-        quit_requested = true;
-        EXPECT_TRUE(race_screen.is_finished());
-        quit_requested = false;
-    }
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+# Run with cmake -P once the page's files are in the site: joins the page's scripts, in order, into
+# page-scripts.js (one request instead of a dozen on a slow link), and makes the site's index.html
+# load it where it loaded the first of them.
+# usage: cmake -DSITE=folder -DSCRIPTS=a.js,b.js,... -P bundle_page.cmake
+string(REPLACE "," ";" SCRIPTS "${SCRIPTS}")
+set(bundle "// Tap Sprint's web page: its scripts, joined in the page's order by the build.\n")
+file(READ "${SITE}/index.html" page)
+set(first TRUE)
+foreach(name ${SCRIPTS})
+  set(tag "<script src=\"${name}\"></script>\n")
+  string(FIND "${page}" "${tag}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "index.html does not load ${name}")
+  endif()
+  if(first)
+    string(REPLACE "${tag}" "<script src=\"page-scripts.js\"></script>\n" page "${page}")
+    set(first FALSE)
+  else()
+    string(REPLACE "${tag}" "" page "${page}")
+  endif()
+  file(READ "${SITE}/${name}" text)
+  string(APPEND bundle "\n// --- ${name} ---\n${text}")
+  file(REMOVE "${SITE}/${name}")
+endforeach()
+file(WRITE "${SITE}/page-scripts.js" "${bundle}")
+file(WRITE "${SITE}/index.html" "${page}")
