@@ -21,12 +21,14 @@ set(WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/platform/web/page)
 file(GLOB WEB_PORT_SOURCES CONFIGURE_DEPENDS ${WEB_PORT_DIR}/*.c)
 add_library(allegro_web_port STATIC ${WEB_PORT_SOURCES})
 target_include_directories(allegro_web_port SYSTEM PUBLIC ${TAPSPRINT_WEB_LIBRARIES}/include)
-target_compile_options(allegro_web_port PRIVATE -Wno-pedantic -Wno-unused-parameter)
+# Bulk memory: a memcpy is one instruction, which halves the frame's work (the enlargement copies rows).
+target_compile_options(allegro_web_port PRIVATE -Wno-pedantic -Wno-unused-parameter -mbulk-memory)
 
 add_library(game_libraries INTERFACE)
 target_include_directories(game_libraries SYSTEM INTERFACE ${TAPSPRINT_WEB_LIBRARIES}/include)
-# dumb.h declares names clang's C++ takes for user-defined literals.
-target_compile_options(game_libraries INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-reserved-user-defined-literal>)
+# dumb.h declares names clang's C++ takes for user-defined literals. The whole program is sent before
+# the first frame, so the game is compiled small rather than fast (its frame's work is a few blits).
+target_compile_options(game_libraries INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-reserved-user-defined-literal> -Oz)
 target_link_libraries(game_libraries INTERFACE allegro_web_port
   ${TAPSPRINT_WEB_LIBRARIES}/lib/libaldmb.a ${TAPSPRINT_WEB_LIBRARIES}/lib/libdumb.a
   ${TAPSPRINT_WEB_LIBRARIES}/lib/liballeg.a)
@@ -43,6 +45,7 @@ function(web_site target)
   target_link_options(${target} PRIVATE
     --js-library ${library}
     -sASYNCIFY -sASYNCIFY_IMPORTS=[web_page_wait_for_frame] -sASYNCIFY_IGNORE_INDIRECT
+    -Oz -sMALLOC=emmalloc -mbulk-memory  # small: everything is sent before the first frame
     -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM -sENVIRONMENT=web
     -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency])
 

@@ -6,7 +6,8 @@
 # standard error. Both come from Debian's source packages, fetched and checked against the archive by
 # scripts/fetch-debian-source.sh into TAPSPRINT_DOWNLOADS/sources (default CACHE_DIR/../downloads).
 # Debian's patches are applied where the archive has the Debian tarball, then the target's own
-# (cmake/windows/*.patch for Windows); DUMB is built by cmake/dumb for both. A later run with the
+# (cmake/windows/allegro-*.patch to Allegro for Windows, cmake/web/dumb-*.patch to DUMB for the web);
+# DUMB is built by cmake/dumb for both. A later run with the
 # same tarballs, patches, build files and compiler reuses the prefix at once; a changed one builds
 # them again and drops the prefixes of other keys. Jobs: TAPSPRINT_JOBS (default: the cores).
 # Commands whose output is read are read whole: a reader that stops early (head) would end the
@@ -46,6 +47,7 @@ case $target in
     key_files=(cmake/web/allegro/CMakeLists.txt)
     key_folder=$port  # its include/ stands in for what Allegro's own build would write
     own_patches=()
+    own_dumb_patches=("$source_dir"/cmake/web/dumb-*.patch)
     compiler_version() { first_line emcc --version; }
     run_cmake() { emcmake cmake "$@"; }
     allegro_project() { echo "$source_dir/cmake/web/allegro"; }
@@ -57,6 +59,7 @@ case $target in
     key_files=("$toolchain")
     key_folder=""
     own_patches=("$windows_files"/allegro-*.patch)
+    own_dumb_patches=()
     compiler_version() { first_line x86_64-w64-mingw32-gcc-win32 --version; }
     run_cmake() { cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain" "$@"; }
     allegro_project() { echo "$1"; }  # Allegro's own CMake build
@@ -92,7 +95,8 @@ dumb_tarball=$(ls "$sources"/libdumb_*.orig.tar.*)
 dumb_debian=$(ls "$sources"/libdumb_*.debian.tar.* 2>/dev/null | grep -v '\.missing$' || true)
 # Everything that decides what the libraries become; a change to any of it builds them again.
 key=$( (echo "$target"; cat "$allegro_tarball" "$dumb_tarball" ${allegro_debian:+"$allegro_debian"} ${dumb_debian:+"$dumb_debian"} \
-  "${key_files[@]}" ${own_patches[@]+"${own_patches[@]}"} cmake/dumb/CMakeLists.txt; headers_of "$key_folder"
+  "${key_files[@]}" ${own_patches[@]+"${own_patches[@]}"} ${own_dumb_patches[@]+"${own_dumb_patches[@]}"} \
+  cmake/dumb/CMakeLists.txt; headers_of "$key_folder"
   compiler_version) | sha256sum | cut -c1-16)
 if [ $print_key = yes ]; then
   echo "$key"
@@ -132,6 +136,9 @@ else
   apply_debian_patches "$dumb_source" "$dumb_debian"
   for fix in ${own_patches[@]+"${own_patches[@]}"}; do
     patch -d "$allegro_source" -p1 --quiet <"$fix" || die "$(basename "$fix") does not apply"
+  done
+  for fix in ${own_dumb_patches[@]+"${own_dumb_patches[@]}"}; do
+    patch -d "$dumb_source" -p1 --quiet <"$fix" || die "$(basename "$fix") does not apply"
   done
   if [ ! -e "$prefix/allegro-built" ]; then
     libraries_started=$SECONDS

@@ -2,7 +2,7 @@
 #include "rules/race_rules.h"
 
 #include <algorithm>
-#include <sstream>
+#include <cstdio>
 #include <string>
 
 // The walk-on's cues, in walk-on ticks: each stage runs from its FIRST to its LAST tick.
@@ -33,11 +33,13 @@ constexpr int RUN_CYCLE_LENGTH = 8;
 constexpr int FRAME_HOLD_TICKS = 30;           // a run frame is shown this long without a new advance
 constexpr int FRAME_HOLD_MIN_GAP = 10;         // advances come once frame_hold has run down to this
 
+// Six significant digits, as a stream prints a float ("%g"): without a stream, the browser's program
+// is spared the stream library's locale machinery.
 std::string race_time_text(float race_ticks)
 {
-    std::ostringstream text;
-    text << race_ticks / 60.0f;
-    return text.str();
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(race_ticks / 60.0f));
+    return text;
 }
 
 void enter_race(RaceState& race)

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <sstream>
+#include <cstdio>
 
 namespace {
 
@@ -40,8 +40,10 @@ bool read_keys(const std::string& word, ReplayTick& tick)
     tick.space = tick.up = tick.down = tick.esc = false;
     if (word == "-")
         return true;
-    std::stringstream names(word);
-    for (std::string name; std::getline(names, name, '+');) {
+    for (std::size_t start = 0; start <= word.size();) {
+        const std::size_t end = std::min(word.find('+', start), word.size());
+        const std::string name = word.substr(start, end - start);
+        start = end + 1;
         if (name == "space")
             tick.space = true;
         else if (name == "up")
@@ -343,18 +345,31 @@ TickInput record_next_input()
 
 }  // namespace
 
+// The words of a line, split at white space.
+static std::vector<std::string> words_of(const std::string& line)
+{
+    const char* const space = " \t\n\v\f\r";
+    std::vector<std::string> words;
+    for (std::size_t start = line.find_first_not_of(space); start != std::string::npos;) {
+        const std::size_t end = line.find_first_of(space, start);
+        words.push_back(line.substr(start, end - start));
+        start = end == std::string::npos ? end : line.find_first_not_of(space, end);
+    }
+    return words;
+}
+
+// Without streams, which would bring the locale library into the browser's program.
 Replay read_replay(const std::string& text)
 {
     Replay replay;
-    std::istringstream lines(text);
     int number = 0;
-    for (std::string line; std::getline(lines, line);) {
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
         number++;
         line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::vector<std::string> parts;
-        for (std::string word; words >> word;)
-            parts.push_back(word);
+        std::vector<std::string> parts = words_of(line);
         if (parts.empty())
             continue;
         const std::string at = "line " + std::to_string(number) + ": ";
@@ -410,9 +425,9 @@ std::string replay_value_now(const std::string& kind)
     if (kind == "time")
         return "time " + race_time_text(race.race_ticks);
     if (kind == "distance") {
-        std::ostringstream text;
-        text << race.distance;
-        return "distance " + text.str();
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(race.distance));  // as a stream prints it
+        return std::string("distance ") + text;
     }
     if (kind == "pose")
         return "pose " + runner_pose();

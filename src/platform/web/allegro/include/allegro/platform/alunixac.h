@@ -1,6 +1,7 @@
 /* What the browser port's C library offers Allegro: headers, functions and byte order; no threads, no X. */
+/* 32-bit colour for the screen and the game's bitmaps; 8 and 24 bits only for the pictures Allegro's
+   BMP reader fills before they become 32-bit (web_bitmaps.c); no 15 or 16 bits. */
 #define ALLEGRO_COLOR8
-#define ALLEGRO_COLOR16
 #define ALLEGRO_COLOR24
 #define ALLEGRO_COLOR32
 
