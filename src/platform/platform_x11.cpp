@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -53,9 +54,15 @@ static void note_termination(int signal_number)
 
 // Called by Xlib, on whichever thread noticed, when the display connection is gone. Allegro's
 // shutdown would wait for its own input thread, which may be the one in here, so the process
-// ends at once; the system closes the sound device and every other file with it.
+// ends at once; the system closes the sound device and every other file with it. Allegro's
+// connection and the game's own both notice, often at once on two threads: the first says so and
+// ends the process, a second waits for that end.
 static int leave_on_lost_display(Display*)
 {
+    static std::atomic_flag noticed = ATOMIC_FLAG_INIT;
+    if (noticed.test_and_set())
+        for (;;)
+            pause();
     static const char message[] = "tapsprint: the connection to the X display was lost; the game has ended.\n";
     const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
     (void)written;

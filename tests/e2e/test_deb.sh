@@ -214,8 +214,10 @@ for path in "${package_paths[@]}"; do
   [ ! -e "$path" ] || fail "$path is left after the purge"
 done
 [ -z "$(dpkg -L tapsprint 2>/dev/null)" ] || fail "dpkg still lists files of tapsprint"
-if grep -qvx not-installed <<<"$(dpkg-query -W -f='${db:Status-Status}' tapsprint 2>/dev/null)"; then
-  fail "dpkg still knows tapsprint after the purge"
+# dpkg-query says nothing at all of a package it has forgotten, and not-installed of one it keeps.
+status=$(dpkg-query -W -f='${db:Status-Status}' tapsprint 2>/dev/null || true)
+if [ -n "$status" ] && [ "$status" != not-installed ]; then
+  fail "dpkg still knows tapsprint after the purge (status $status)"
 fi
 echo "PASS: the package builds reproducibly, matches cmake --install, is hardened, passes lintian,"
 echo "      installs, runs and purges cleanly"

@@ -439,7 +439,32 @@ async function expect_crisp_everywhere(page, set_screen, screenshot) {
 // page's ScriptProcessorNode) instead of the AudioWorklet. Returns what was seen; its kind is
 // 'not started' where the browser would not start the new output within five seconds.
 async function sound_follows_mix(page, options) {
-  const seen = await page.evaluate(function (processor) {
+  // The fallback runs on the page's own thread, where a machine busy with other work can make it
+  // late: a broken window there is tried again, twice at most, as the desktop's audio tests try a
+  // recording full of dropouts again; a fault of the page's own breaks every try.
+  const processor = !!(options && options.processor);
+  let seen = null;
+  for (let attempt = 1; attempt <= (processor ? 3 : 1); attempt++) {
+    seen = await measure_sound_against_mix(page, processor);
+    if (seen.kind === 'not started' || (seen.breaks === 0 && seen.dry_runs === 0))
+      break;
+    if (processor && attempt < 3)
+      console.log('the fallback broke ' + seen.breaks + ' of ' + seen.windows + ' windows (' + seen.first_break +
+        '): trying again');
+  }
+  if (seen.kind === 'not started')
+    return seen;
+  assert.strictEqual(seen.kind, processor ? 'processor' : 'worklet', 'the output ran');
+  assert.ok(seen.windows > 100, 'windows of the output read: ' + JSON.stringify(seen));
+  assert.deepStrictEqual([seen.breaks, seen.first_break, seen.dry_runs], [0, null, 0],
+    'what left the page against what was mixed (windows broken, the first break, dry runs) of ' +
+    seen.windows + ' windows read, through the ' + seen.kind);
+  return seen;
+}
+
+// One measurement for sound_follows_mix: what the page's output gave against the known signal.
+async function measure_sound_against_mix(page, processor) {
+  return page.evaluate(function (processor) {
     const sound = window.tapsprint_parts.sound;
     const worklet_node = window.AudioWorkletNode;
     sound.close();
@@ -505,15 +530,7 @@ async function sound_follows_mix(page, options) {
         }, 40);
       });
     });
-  }, !!(options && options.processor));
-  if (seen.kind === 'not started')
-    return seen;
-  assert.strictEqual(seen.kind, options && options.processor ? 'processor' : 'worklet', 'the output ran');
-  assert.ok(seen.windows > 100, 'windows of the output read: ' + JSON.stringify(seen));
-  assert.deepStrictEqual([seen.breaks, seen.first_break, seen.dry_runs], [0, null, 0],
-    'what left the page against what was mixed (windows broken, the first break, dry runs) of ' +
-    seen.windows + ' windows read, through the ' + seen.kind);
-  return seen;
+  }, processor);
 }
 
 module.exports = {

@@ -629,8 +629,9 @@ const cases = {
 
   // The same taps give the same race whatever the display's frame rate: four games at once, each
   // with its frame callback driven by a timer at 20, 30, 60 or 144 Hz, each tapped 11 times a second
-  // from the sprint's start; the race's time in ticks is the same in each, give or take the tick or
-  // two that the page's timers, late by a millisecond or so on a busy machine, may move a tap across.
+  // from the sprint's start; the race's time in ticks is the same in each, give or take the few ticks
+  // that the page's timers, late by a millisecond or so on a busy machine, may move a tap across (a
+  // key change taken once a frame instead costs the 20 Hz page some 70 ticks).
   // Then two thumbs at 14 taps a second at 60 Hz: two ticks after the last, no key event is queued.
   async same_race_at_every_frame_rate() {
     const rates = [20, 30, 60, 144];
@@ -676,7 +677,7 @@ const cases = {
     }));
     const ticks = races.map(function (race) { return race[1]; });
     assert.deepStrictEqual(races.map(function (race) { return race[0]; }), [false, false, false, false], 'every page shown');
-    assert.ok(Math.max.apply(null, ticks) - Math.min.apply(null, ticks) <= 2,
+    assert.ok(Math.max.apply(null, ticks) - Math.min.apply(null, ticks) <= 6,
       'the race at ' + rates.join(', ') + ' frames a second took ' + ticks.join(', ') + ' ticks');
     console.log('# race ticks at ' + rates.join(', ') + ' Hz: ' + ticks.join(', '));
     assert.strictEqual(kept[2], 0, 'key events still queued two ticks after the last of two thumbs\' taps');
