@@ -1495,39 +1495,33 @@ const cases = {
         assert.ok(!icon.src.startsWith('data:'), icon.src + ' is a file');
         assert.deepStrictEqual(png_size(path.join(SITE, icon.src)).join('x'), icon.sizes, icon.src);
       }
-      // The game's icon: the same runner on the same track at every size (a pixel of each grid cell).
-      const icons = await page.evaluate(async function (sources) {
-        const cells = [];
-        for (const source of sources) {
+      // The game's icon: the same runner on the same track at every size (a pixel of each of the 14x14
+      // inner cells of its 16-cell grid); the maskable one has the grid in its middle 80 % (16 of 20
+      // cells, 2 on each side) and is opaque to its corners.
+      const seen = await page.evaluate(async function (plain_sources, maskable_source) {
+        async function look(source, cells_across, margin) {
           const picture = await createImageBitmap(await (await fetch(source)).blob());
           const canvas = new OffscreenCanvas(picture.width, picture.height);
           const drawing = canvas.getContext('2d');
           drawing.drawImage(picture, 0, 0);
-          const cell = picture.width / 16;
-          const seen = [];
+          const cell = picture.width / cells_across;
+          const cells = [];
           for (let y = 1; y < 15; y++)
             for (let x = 1; x < 15; x++)
-              seen.push(Array.from(drawing.getImageData(Math.floor((x + 0.5) * cell), Math.floor((y + 0.5) * cell), 1, 1).data).join());
-          cells.push(seen.join(' '));
+              cells.push(Array.from(drawing.getImageData(Math.floor((x + margin + 0.5) * cell),
+                Math.floor((y + margin + 0.5) * cell), 1, 1).data).join());
+          const corners = [[0, 0], [picture.width - 1, 0], [0, picture.height - 1], [picture.width - 1, picture.height - 1]]
+            .map(function (at) { return drawing.getImageData(at[0], at[1], 1, 1).data[3]; });
+          return { cells: cells.join(' '), corners: corners };
         }
-        return cells;
-      }, plain.map(function (icon) { return icon.src; }).concat(['icons/tapsprint-32.png']));
+        const plain = [];
+        for (const source of plain_sources)
+          plain.push((await look(source, 16, 0)).cells);
+        return { plain: plain, masked: await look(maskable_source, 20, 2) };
+      }, plain.map(function (icon) { return icon.src; }).concat(['icons/tapsprint-32.png']), maskable[0].src);
+      const icons = seen.plain;
+      const masked = seen.masked;
       assert.strictEqual(new Set(icons).size, 1, 'every icon shows the same picture');
-      // The maskable one: opaque to its corners, the same picture in its middle 80 % (16 of 20 cells).
-      const masked = await page.evaluate(async function (source) {
-        const picture = await createImageBitmap(await (await fetch(source)).blob());
-        const canvas = new OffscreenCanvas(picture.width, picture.height);
-        const drawing = canvas.getContext('2d');
-        drawing.drawImage(picture, 0, 0);
-        const cell = picture.width / 20;
-        const seen = [];
-        for (let y = 1; y < 15; y++)
-          for (let x = 1; x < 15; x++)
-            seen.push(Array.from(drawing.getImageData(Math.floor((x + 2.5) * cell), Math.floor((y + 2.5) * cell), 1, 1).data).join());
-        const corners = [[0, 0], [picture.width - 1, 0], [0, picture.height - 1], [picture.width - 1, picture.height - 1]]
-          .map(function (at) { return drawing.getImageData(at[0], at[1], 1, 1).data[3]; });
-        return { cells: seen.join(' '), corners: corners };
-      }, maskable[0].src);
       assert.deepStrictEqual(masked.corners, [255, 255, 255, 255], 'the maskable icon is opaque to its corners');
       assert.strictEqual(masked.cells, icons[0], 'the maskable icon shows the same picture in its middle');
     });
