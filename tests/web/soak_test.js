@@ -78,12 +78,13 @@ async function soak(seconds) {
     const problems = [];
     page.on('pageerror', function (error) { problems.push(error.message); });
     page.on('error', function (error) { problems.push('the page crashed: ' + error.message); console.error('page crashed: ' + error.message); });
-    // The browser's frames, watched from the start: every gap between two over FRAME_GAP_MS.
+    // The browser's frames: every gap between two over FRAME_GAP_MS once the game plays (the page's
+    // loading, its program compiled and started, is the benchmark's to measure, not a stall of play).
     await page.evaluateOnNewDocument(function (limit) {
-      window.soak = { gaps: [], frames: 0 };
+      window.soak = { gaps: [], frames: 0, watching: false };
       let last = null;
       function frame(now) {
-        if (last !== null && now - last > limit && !document.hidden)
+        if (window.soak.watching && last !== null && now - last > limit && !document.hidden)
           window.soak.gaps.push([Math.round(now / 100) / 10, Math.round(now - last)]);
         last = now;
         window.soak.frames++;
@@ -105,6 +106,7 @@ async function soak(seconds) {
       throw new Error('the sound never started: ' + await page.evaluate('JSON.stringify([window.tapsprint.sound, ' +
         'window.tapsprint.sound_output(), window.tapsprint.away, window.tapsprint.state])'));
     });
+    await page.evaluate('window.soak.watching = true');
     const started = Date.now();
     const samples = [];   // one a second
     // When each walk-on's first and last lines came, on the page's clock.
