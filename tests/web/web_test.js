@@ -319,6 +319,23 @@ async function with_browser(root, options, body) {
   }
 }
 
+// Holds back every request of page whose address ends with suffix until the returned function is
+// called; every other request goes on at once. asked, when given, collects each request's path.
+async function hold_requests(page, suffix, asked) {
+  await page.setRequestInterception(true);
+  let release = null;
+  const held = new Promise(function (resolve) { release = resolve; });
+  page.on('request', function (request) {
+    if (asked)
+      asked.push(new URL(request.url()).pathname.slice(1));
+    if (request.url().endsWith(suffix))
+      held.then(function () { request.continue(); });
+    else
+      request.continue();
+  });
+  return release;
+}
+
 // The game's page in chromium, from root served, at its first frame (open_game's options).
 async function with_game(root, options, body) {
   await with_browser(root, options, async function (browser, server) {
@@ -1420,15 +1437,7 @@ const cases = {
   async key_before_first_frame() {
     await with_browser(SITE, null, async function (browser, server) {
       const page = await browser.newPage();
-      await page.setRequestInterception(true);
-      let let_program_in = null;
-      const program_held = new Promise(function (resolve) { let_program_in = resolve; });
-      page.on('request', function (request) {
-        if (request.url().endsWith('tapsprint.wasm'))
-          program_held.then(function () { request.continue(); });
-        else
-          request.continue();
-      });
+      const let_program_in = await hold_requests(page, 'tapsprint.wasm');
       await page.goto(server.url, { waitUntil: 'domcontentloaded' });
       await page.waitForFunction('window.tapsprint !== undefined', { timeout: LONG });
       await hold_key(page, 'ArrowDown');
@@ -1743,18 +1752,8 @@ const cases = {
     const chromium = await launch();
     try {
       const page = await chromium.browser.newPage();
-      await page.setRequestInterception(true);
       const asked = [];
-      let release = null;
-      const held = new Promise(function (resolve) { release = resolve; });
-      page.on('request', function (request) {
-        const name = new URL(request.url()).pathname.slice(1);
-        asked.push(name);
-        if (name === 'tapsprint.wasm')
-          held.then(function () { request.continue(); });
-        else
-          request.continue();
-      });
+      const release = await hold_requests(page, '/tapsprint.wasm', asked);
       page.goto(server.url).catch(function () {});
       const data = ['bmp/intro.bmp', 'bmp/title.bmp', 'bmp/background.bmp', 'bmp/spritesheet.bmp', 'xm/bgmusic.xm'];
       const until = Date.now() + LONG;
@@ -1788,15 +1787,7 @@ const cases = {
             window.percentages_seen.push(Number(seen[1]));
         }).observe(document, { subtree: true, childList: true, characterData: true });
       });
-      await page.setRequestInterception(true);
-      let release = null;
-      const held = new Promise(function (resolve) { release = resolve; });
-      page.on('request', function (request) {
-        if (request.url().endsWith('/page-scripts.js'))
-          held.then(function () { request.continue(); });
-        else
-          request.continue();
-      });
+      const release = await hold_requests(page, '/page-scripts.js');
       page.goto(server.url).catch(function () {});
       await page.waitForFunction('document.getElementById("sound") !== null && document.body.className !== ""',
         { timeout: LONG });
